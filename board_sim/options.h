@@ -1,0 +1,21 @@
+// What board-sim was asked to do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    std::string linkPath;                            // empty: no symlink
+    std::optional<std::vector<std::uint8_t>> bytes;  // given bytes, else generated readings
+    double readingsPerSecond = 4.0;                  // 0: as fast as the line takes them
+    std::optional<std::uint64_t> count;              // readings to generate; none: until interrupted
+    std::uint32_t seed = 1;
+    bool showHelp = false;
+};
+
+extern const char kUsage[];
+
+// nullopt with `error` set when the arguments make no sense.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);

@@ -1,0 +1,146 @@
+#include "pty_board.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kPtyMultiplexer[] = "/dev/ptmx";
+// How often waitUntilRead looks at the device's queue, and how many looks in a
+// row must find it empty: bytes just written can still be on their way into it.
+constexpr long kDrainPollNanoseconds = 2'000'000;
+constexpr int kEmptyLooksNeeded = 5;
+
+std::string describeErrno(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+void closeIfOpen(int& fd)
+{
+    if (fd != -1) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+void sleepNanoseconds(long nanoseconds)
+{
+    timespec pause{0, nanoseconds};
+    nanosleep(&pause, nullptr);
+}
+
+int bytesQueuedOn(int fd)
+{
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &queued) != 0) {
+        return 0;
+    }
+    return queued;
+}
+
+}  // namespace
+
+std::optional<PtyBoard> PtyBoard::create(std::string& error)
+{
+    int boardFd = open(kPtyMultiplexer, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (boardFd == -1) {
+        error = describeErrno(kPtyMultiplexer);
+        return std::nullopt;
+    }
+    char name[256];
+    if (grantpt(boardFd) != 0 || unlockpt(boardFd) != 0 || ptsname_r(boardFd, name, sizeof name) != 0) {
+        error = describeErrno("pty set-up");
+        close(boardFd);
+        return std::nullopt;
+    }
+    int deviceFd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios settings{};
+    if (deviceFd == -1 || tcgetattr(deviceFd, &settings) != 0) {
+        error = describeErrno(name);
+        closeIfOpen(deviceFd);
+        close(boardFd);
+        return std::nullopt;
+    }
+    cfmakeraw(&settings);
+    if (tcsetattr(deviceFd, TCSANOW, &settings) != 0) {
+        error = describeErrno("making the pty raw");
+        close(deviceFd);
+        close(boardFd);
+        return std::nullopt;
+    }
+    return PtyBoard(boardFd, deviceFd, name);
+}
+
+PtyBoard::PtyBoard(int boardFd, int deviceFd, std::string devicePath)
+    : boardFd_(boardFd), deviceFd_(deviceFd), devicePath_(std::move(devicePath))
+{
+}
+
+PtyBoard::PtyBoard(PtyBoard&& other) noexcept
+    : boardFd_(other.boardFd_), deviceFd_(other.deviceFd_), devicePath_(std::move(other.devicePath_))
+{
+    other.boardFd_ = -1;
+    other.deviceFd_ = -1;
+}
+
+PtyBoard::~PtyBoard()
+{
+    hangUp();
+}
+
+bool PtyBoard::send(const std::vector<std::uint8_t>& bytes)
+{
+    return send(bytes.data(), bytes.size());
+}
+
+bool PtyBoard::send(const std::uint8_t* bytes, std::size_t count)
+{
+    std::size_t sent = 0;
+    while (sent < count) {
+        ssize_t written = write(boardFd_, bytes + sent, count - sent);
+        if (written < 0) {
+            return false;  // EINTR too: the caller's signal means stop
+        }
+        sent += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void PtyBoard::waitUntilRead() const
+{
+    int emptyLooks = 0;
+    while (emptyLooks < kEmptyLooksNeeded) {
+        emptyLooks = bytesQueuedOn(deviceFd_) == 0 ? emptyLooks + 1 : 0;
+        sleepNanoseconds(kDrainPollNanoseconds);
+    }
+}
+
+std::vector<std::uint8_t> PtyBoard::receive(std::size_t maxCount, int timeoutMs) const
+{
+    std::vector<std::uint8_t> bytes(maxCount);
+    std::size_t got = 0;
+    pollfd entry{boardFd_, POLLIN, 0};
+    while (got < maxCount && poll(&entry, 1, timeoutMs) == 1) {
+        ssize_t count = read(boardFd_, bytes.data() + got, maxCount - got);
+        if (count <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void PtyBoard::hangUp()
+{
+    closeIfOpen(boardFd_);
+    closeIfOpen(deviceFd_);
+}

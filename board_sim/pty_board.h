@@ -1,0 +1,51 @@
+// The board's end of a pseudo-terminal: whatever is written here arrives on
+// the device at devicePath(), as from a board on a serial line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PtyBoard {
+public:
+    // A new pty pair whose device end is already raw, so that no byte sent
+    // before the monitor opens it is changed or eaten. nullopt (with `error`
+    // set) when the system has no pty to give.
+    static std::optional<PtyBoard> create(std::string& error);
+
+    PtyBoard(PtyBoard&& other) noexcept;
+    PtyBoard& operator=(PtyBoard&&) = delete;
+    PtyBoard(const PtyBoard&) = delete;
+    ~PtyBoard();
+
+    const std::string& devicePath() const { return devicePath_; }
+
+    // Sends all of `bytes`, waiting while the device's queue is full. False
+    // when the line failed or a signal interrupted the wait.
+    bool send(const std::vector<std::uint8_t>& bytes);
+    bool send(const std::uint8_t* bytes, std::size_t count);
+
+    // Waits until the program on the device end has taken every byte sent.
+    // Bytes still queued when the board hangs up may be lost.
+    void waitUntilRead() const;
+
+    // Whatever the device end has sent to the board, waiting at most
+    // `timeoutMs` for the first byte; stops at `maxCount` bytes.
+    std::vector<std::uint8_t> receive(std::size_t maxCount, int timeoutMs) const;
+
+    // Closes the board's end: the device end sees the line hang up.
+    void hangUp();
+
+    // The board's own descriptor on the device end, to inspect the settings
+    // in force on the line.
+    int deviceFd() const { return deviceFd_; }
+
+private:
+    PtyBoard(int boardFd, int deviceFd, std::string devicePath);
+
+    int boardFd_ = -1;
+    int deviceFd_ = -1;
+    std::string devicePath_;
+};

@@ -1,0 +1,46 @@
+#include "reading_generator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kLowestTemperature = 20.0;
+constexpr double kHighestTemperature = 30.0;
+constexpr double kStartTemperature = 24.0;
+constexpr double kLargestTemperatureStep = 0.15;
+constexpr int kLargestValueStep = 3;
+constexpr int kStartValue = 128;
+constexpr int kHighestValue = 255;
+// Decimal places used in turn; three would not fit 20 degrees in 14 bits.
+constexpr unsigned kDecimalPlacesCycle[] = {2, 1, 2, 0};
+constexpr unsigned kDecimalPlacesShift = 14;
+constexpr unsigned kBitsPerByte = 8;
+constexpr unsigned kByteMask = 0xFF;
+
+std::uint16_t temperatureWord(double temperature, unsigned places)
+{
+    auto magnitude = static_cast<std::uint16_t>(std::lround(temperature * std::pow(10.0, places)));
+    return static_cast<std::uint16_t>(magnitude | (places << kDecimalPlacesShift));
+}
+
+}  // namespace
+
+ReadingGenerator::ReadingGenerator(std::uint32_t seed)
+    : random_(seed), temperature_(kStartTemperature), value_(kStartValue)
+{
+}
+
+std::array<std::uint8_t, 3> ReadingGenerator::next()
+{
+    std::uniform_real_distribution<double> temperatureStep(-kLargestTemperatureStep, kLargestTemperatureStep);
+    std::uniform_int_distribution<int> valueStep(-kLargestValueStep, kLargestValueStep);
+    temperature_ = std::clamp(temperature_ + temperatureStep(random_), kLowestTemperature, kHighestTemperature);
+    value_ = std::clamp(value_ + valueStep(random_), 0, kHighestValue);
+
+    constexpr auto cycleLength = sizeof kDecimalPlacesCycle / sizeof kDecimalPlacesCycle[0];
+    unsigned places = kDecimalPlacesCycle[readingCount_++ % cycleLength];
+    std::uint16_t word = temperatureWord(temperature_, places);
+    return {static_cast<std::uint8_t>(word & kByteMask), static_cast<std::uint8_t>(word >> kBitsPerByte),
+            static_cast<std::uint8_t>(value_)};
+}

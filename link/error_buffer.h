@@ -1,0 +1,15 @@
+// The diagnostic buffer: failure messages collected during a run and shown
+// on the console only when the run ends.
+#pragma once
+
+#include <ostream>
+#include <sstream>
+
+extern std::ostringstream errorBuffer;
+
+// Appends one failure message so that it stands alone, with an empty line
+// after it, when the buffer is shown.
+inline void appendFailure(const char* message)
+{
+    errorBuffer << message << std::endl << std::endl;
+}

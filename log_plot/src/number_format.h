@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace log_plot {
+
+// Hundredths of a degree as the log writes them: 2350 -> "23.50".
+// With fewer `decimals` the trailing places are dropped, which axis labels use
+// when their step makes those places zero anyway (2300 with 0 -> "23").
+std::string format_hundredths(std::int64_t hundredths, int decimals = 2);
+
+// Counts with thousands separators, so large logs read easily: "1,000,000".
+std::string format_count(std::uint64_t count);
+
+}  // namespace log_plot

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace log_plot {
+
+// `text` made safe as XML character data or attribute value: markup
+// characters escaped, and control characters and bytes that are not UTF-8
+// (a file name from a Windows code page, say) replaced by '?', so the SVG
+// stays well-formed whatever name the log has.
+std::string xml_text(std::string_view text);
+
+}  // namespace log_plot

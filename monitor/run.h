@@ -1,0 +1,4 @@
+// One run of the monitor, from opening the log to the exit status.
+#pragma once
+
+int runMonitor();
