@@ -1,0 +1,53 @@
+// A program started by a test, with its standard output and error captured
+// byte for byte.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+struct ProgramStart {
+    std::vector<std::string> argv;  // argv[0] is the path of the program
+    std::string workDir;            // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
+};
+
+struct ProgramEnd {
+    bool exited = false;  // false: killed by a signal (or by the time guard)
+    int exitStatus = -1;
+    int signal = 0;
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+class RunningProgram {
+public:
+    explicit RunningProgram(const ProgramStart& start);
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    ~RunningProgram();
+
+    // Waits until standard output contains `text`; false if the program
+    // closed its output or `timeoutMs` passed first.
+    bool waitForOutput(const std::string& text, int timeoutMs);
+    const std::string& outputSoFar() const { return out_; }
+    void sendSignal(int signal) const;
+
+    // Waits for the program to end; kills it if it takes more than `timeoutMs`,
+    // so that a hung program fails its test instead of hanging the suite.
+    ProgramEnd finish(int timeoutMs);
+
+private:
+    bool readSome(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    std::string out_;
+    std::string err_;
+};
+
+// Starts, then finishes, a program with nothing to do on the side.
+ProgramEnd runProgram(const ProgramStart& start, int timeoutMs);
