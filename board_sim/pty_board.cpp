@@ -13,10 +13,8 @@
 namespace {
 
 constexpr char kPtyMultiplexer[] = "/dev/ptmx";
-// How often waitUntilRead looks at the device's queue, and how many looks in a
-// row must find it empty: bytes just written can still be on their way into it.
+// How often waitUntilRead looks at the device's queue.
 constexpr long kDrainPollNanoseconds = 2'000'000;
-constexpr int kEmptyLooksNeeded = 5;
 
 std::string describeErrno(const char* what)
 {
@@ -35,15 +33,6 @@ void sleepNanoseconds(long nanoseconds)
 {
     timespec pause{0, nanoseconds};
     nanosleep(&pause, nullptr);
-}
-
-int bytesQueuedOn(int fd)
-{
-    int queued = 0;
-    if (ioctl(fd, FIONREAD, &queued) != 0) {
-        return 0;
-    }
-    return queued;
 }
 
 }  // namespace
@@ -118,9 +107,18 @@ void PtyBoard::waitUntilRead() const
 {
     int emptyLooks = 0;
     while (emptyLooks < kEmptyLooksNeeded) {
-        emptyLooks = bytesQueuedOn(deviceFd_) == 0 ? emptyLooks + 1 : 0;
+        emptyLooks = bytesNotYetRead() == 0 ? emptyLooks + 1 : 0;
         sleepNanoseconds(kDrainPollNanoseconds);
     }
+}
+
+std::size_t PtyBoard::bytesNotYetRead() const
+{
+    int queued = 0;
+    if (deviceFd_ == -1 || ioctl(deviceFd_, FIONREAD, &queued) != 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(queued);
 }
 
 std::vector<std::uint8_t> PtyBoard::receive(std::size_t maxCount, int timeoutMs) const

@@ -30,6 +30,11 @@ public:
     // Waits until the program on the device end has taken every byte sent.
     // Bytes still queued when the board hangs up may be lost.
     void waitUntilRead() const;
+    // How many bytes sent are still waiting on the device end.
+    std::size_t bytesNotYetRead() const;
+    // How many looks in a row must find nothing waiting before the board
+    // takes everything as read: bytes just written can still be on their way.
+    static constexpr int kEmptyLooksNeeded = 5;
 
     // Whatever the device end has sent to the board, waiting at most
     // `timeoutMs` for the first byte; stops at `maxCount` bytes.

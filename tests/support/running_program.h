@@ -33,6 +33,9 @@ public:
     // closed its output or `timeoutMs` passed first.
     bool waitForOutput(const std::string& text, int timeoutMs);
     const std::string& outputSoFar() const { return out_; }
+    // Takes in whatever output arrives within `timeoutMs`; false once the
+    // program has closed both its outputs (it has ended).
+    bool pump(int timeoutMs) { return readSome(timeoutMs) || outFd_ != -1 || errFd_ != -1; }
     void sendSignal(int signal) const;
 
     // Waits for the program to end; kills it if it takes more than `timeoutMs`,

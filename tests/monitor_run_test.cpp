@@ -1,0 +1,184 @@
+// The monitor binary as a user runs it: a board on a pty, a working folder,
+// and the console, log and exit status compared byte for byte.
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "monitor_session.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kWorkedExample = {0xEB, 0x40, 0x2A, 0x29, 0x89, 0x07};
+const char kWorkedExampleLines[] = "23.50\n 42\n23.45\n  7\n";
+
+TEST(MonitorRun, ShowsAndLogsTheWorkedExample)
+{
+    MonitorSession session;
+    ProgramEnd end = session.sendAndHangUp(kWorkedExample);
+
+    EXPECT_EQ(end.out, consoleOfRun(kWorkedExampleLines, kReceiveFailure));
+    EXPECT_EQ(session.log(), kWorkedExampleLines);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exitStatus, 1);
+    EXPECT_EQ(end.err, "");
+}
+
+struct ReadingCase {
+    const char* name;
+    Bytes bytes;
+    const char* lines;  // on the console and in the log alike
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MonitorReadings : public testing::TestWithParam<ReadingCase> {};
+
+TEST_P(MonitorReadings, ShowAndLogEveryLineOfTheStream)
+{
+    MonitorSession session;
+    ProgramEnd end = session.sendAndHangUp(GetParam().bytes);
+
+    EXPECT_EQ(end.out, consoleOfRun(GetParam().lines, kReceiveFailure));
+    EXPECT_EQ(session.log(), GetParam().lines);
+    EXPECT_EQ(end.exitStatus, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, MonitorReadings,
+    testing::Values(
+        ReadingCase{"LargestWordsAndValue", {0xFF, 0xFF, 0xFF, 0xFF, 0x3F, 0x00}, "16.38\n255\n16383.00\n  0\n"},
+        // 0x0D, 0x03, 0x11, 0x13 and 0x04 would be eaten or changed by a cooked tty.
+        ReadingCase{"ControlCharactersCrossUnchanged", {0x0D, 0x03, 0x11, 0x13, 0x04, 0x0A}, "781.00\n 17\n1043.00\n 10\n"},
+        ReadingCase{"HalfHundredthAfterRounding", {0xED, 0xC3, 0x07}, "1.00\n  7\n"},
+        ReadingCase{"RecordCutAfterItsValue", {0xEB, 0x40, 0x2A, 0x29}, "23.50\n 42\n"},
+        ReadingCase{"RecordCutAfterItsTemperature", {0xEB, 0x40, 0x2A, 0x29, 0x89}, "23.50\n 42\n23.45\n"},
+        ReadingCase{"WordCutInHalf", {0xEB}, ""},
+        ReadingCase{"NothingSent", {}, ""}),
+    [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.name); });
+
+TEST(MonitorRun, IgnoresItsArguments)
+{
+    MonitorSession session({"--help", "COM2", "-x", "log.txt"});
+    ProgramEnd end = session.sendAndHangUp(kWorkedExample);
+
+    EXPECT_EQ(end.out, consoleOfRun(kWorkedExampleLines, kReceiveFailure));
+    EXPECT_EQ(session.log(), kWorkedExampleLines);
+    EXPECT_EQ(end.exitStatus, 1);
+}
+
+TEST(MonitorRun, EmptiesAnOldLog)
+{
+    MonitorSession session;
+    writeWholeFile(session.workDir().file("log_fac.txt"), "99.99\n 99\n99.99\n 99\n99.99\n 99\n");
+    session.sendAndHangUp(kWorkedExample);
+
+    EXPECT_EQ(session.log(), kWorkedExampleLines);
+}
+
+TEST(MonitorRun, WithNoDeviceShowsTheInitialisationFailureAndLeavesAnEmptyLog)
+{
+    MonitorSession session;
+    writeWholeFile(session.workDir().file("log_fac.txt"), "old reading\n");
+    session.start("/dev/no-such-serial-device");
+    ProgramEnd end = session.finish();
+
+    EXPECT_EQ(end.out, std::string(kOpenFailure) + "\n\n\n");
+    EXPECT_TRUE(std::filesystem::exists(session.workDir().file("log_fac.txt")));
+    EXPECT_EQ(session.log(), "");
+    EXPECT_EQ(end.exitStatus, 1);
+}
+
+TEST(MonitorRun, WithAPortThatIsNotASerialDeviceFailsToInitialise)
+{
+    MonitorSession session;
+    session.start("/dev/null");
+    ProgramEnd end = session.finish();
+
+    EXPECT_EQ(end.out, std::string(kOpenFailure) + "\n\n\n");
+    EXPECT_EQ(end.exitStatus, 1);
+}
+
+TEST(MonitorRun, WithThePortInUseByAnotherMonitorFailsToInitialise)
+{
+    MonitorSession first;
+    RunningProgram& running = first.start();
+    ASSERT_TRUE(running.waitForOutput("cu succes", kProgramTimeoutMs));
+
+    MonitorSession second;
+    second.start(first.board().devicePath());
+    ProgramEnd end = second.finish();
+
+    EXPECT_EQ(end.out, std::string(kOpenFailure) + "\n\n\n");
+    EXPECT_EQ(second.log(), "");
+    EXPECT_EQ(end.exitStatus, 1);
+    // The first monitor still has the line.
+    ProgramEnd firstEnd = first.sendAndHangUp(kWorkedExample);
+    EXPECT_EQ(firstEnd.out, consoleOfRun(kWorkedExampleLines, kReceiveFailure));
+}
+
+// With the log not creatable the port must stay untouched: a line left at
+// 9600 bit/s shows that the monitor never configured it.
+TEST(MonitorRun, WithTheLogNotCreatableFailsBeforeTouchingThePort)
+{
+    MonitorSession session;
+    std::filesystem::create_directory(session.workDir().file("log_fac.txt"));
+    termios settings{};
+    ASSERT_EQ(tcgetattr(session.board().deviceFd(), &settings), 0);
+    cfsetspeed(&settings, B9600);
+    ASSERT_EQ(tcsetattr(session.board().deviceFd(), TCSANOW, &settings), 0);
+
+    session.start();
+    ProgramEnd end = session.finish();
+
+    EXPECT_EQ(end.out, std::string(kLogOpenFailure) + "\n\n\n");
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exitStatus, 1);
+    ASSERT_EQ(tcgetattr(session.board().deviceFd(), &settings), 0);
+    EXPECT_EQ(cfgetospeed(&settings), static_cast<speed_t>(B9600));
+}
+
+TEST(MonitorRun, StopsWhenTheLogCannotBeWritten)
+{
+    MonitorSession session;
+    std::filesystem::create_symlink("/dev/full", session.workDir().file("log_fac.txt"));
+    ProgramEnd end = session.sendAndHangUp(kWorkedExample);
+
+    EXPECT_EQ(end.out, consoleOfRun("23.50\n", kLogWriteFailure));
+    EXPECT_EQ(end.exitStatus, 1);
+}
+
+TEST(MonitorRun, InterruptedMidRunKeepsEveryShownLineInTheLog)
+{
+    MonitorSession session;
+    RunningProgram& running = session.start();
+    Bytes readings;
+    std::string lines;
+    for (std::uint8_t value = 1; value <= 10; ++value) {
+        readings.insert(readings.end(), {value, 0x40, value});
+        lines += (value < 10 ? "0." : "1.") + std::to_string(value % 10) + "0\n";
+        lines += (value < 10 ? "  " : " ") + std::to_string(value) + "\n";
+    }
+    session.board().send(readings);
+    ASSERT_TRUE(running.waitForOutput(lines, kProgramTimeoutMs));
+    // The console gets each line just before the log does: let the last one
+    // reach the log, then stop the monitor while it waits for the board.
+    ASSERT_TRUE(session.waitForLog(lines, kProgramTimeoutMs));
+
+    running.sendSignal(SIGINT);
+    ProgramEnd end = session.finish();
+
+    EXPECT_FALSE(end.exited);
+    EXPECT_EQ(end.signal, SIGINT);
+    EXPECT_EQ(end.out, "S-a initializat portul COM1 cu succes. \n\n" + lines);
+    EXPECT_EQ(session.log(), lines);
+}
+
+}  // namespace
