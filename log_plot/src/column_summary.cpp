@@ -19,7 +19,9 @@ void append_extremes(const std::vector<std::int32_t>& series, std::uint64_t begi
                      std::uint64_t end, std::vector<SeriesPoint>& points) {
     const auto first = series.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto last = series.begin() + static_cast<std::ptrdiff_t>(end);
-    const auto [lowest, highest] = std::minmax_element(first, last);
+    // The first lowest and the first highest, so a flat column is one point.
+    const auto lowest = std::min_element(first, last);
+    const auto highest = std::max_element(first, last);
     const auto lowest_index = static_cast<std::uint64_t>(lowest - series.begin());
     const auto highest_index = static_cast<std::uint64_t>(highest - series.begin());
     if (lowest_index == highest_index) {

@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kMaxQuotedCharacters = 60;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kLastPrintable = 0x7e;
+constexpr int kBitsPerHexDigit = 4;
+constexpr unsigned char kHexDigitMask = 0xf;
 
 std::string escaped_character(unsigned char c) {
     if (c == '"' || c == '\\') {
@@ -26,7 +28,8 @@ std::string escaped_character(unsigned char c) {
         return std::string(1, static_cast<char>(c));
     }
     static const char hex_digits[] = "0123456789abcdef";
-    return std::string{'\\', 'x', hex_digits[c >> 4], hex_digits[c & 0xf]};
+    return std::string{'\\', 'x', hex_digits[c >> kBitsPerHexDigit],
+                       hex_digits[c & kHexDigitMask]};
 }
 
 // The line as the user should see it: quoted, with control characters and

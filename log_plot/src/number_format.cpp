@@ -40,4 +40,8 @@ std::string format_count(std::uint64_t count) {
     return text;
 }
 
+std::string readings_phrase(std::uint64_t count) {
+    return format_count(count) + (count == 1 ? " reading" : " readings");
+}
+
 }  // namespace log_plot

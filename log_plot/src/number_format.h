@@ -13,4 +13,7 @@ std::string format_hundredths(std::int64_t hundredths, int decimals = 2);
 // Counts with thousands separators, so large logs read easily: "1,000,000".
 std::string format_count(std::uint64_t count);
 
+// "1 reading", "1,250 readings".
+std::string readings_phrase(std::uint64_t count);
+
 }  // namespace log_plot

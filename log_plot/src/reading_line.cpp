@@ -2,8 +2,6 @@
 
 #include "log_format.h"
 
-#include <algorithm>
-
 namespace log_plot {
 
 namespace {
@@ -11,47 +9,58 @@ namespace {
 // Absurdly long digit runs stop growing here instead of overflowing; anything
 // this large is out of range anyway.
 constexpr std::int64_t kSaturatedNumber = 1'000'000'000'000'000;
+constexpr std::int64_t kNotDigits = -1;
 constexpr int kDecimalBase = 10;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
-}
-
-std::int64_t digits_to_number(std::string_view digits) {
+// The number a run of digits spells, or kNotDigits when `text` is empty or
+// holds anything else.
+std::int64_t digits_value(std::string_view text) {
+    if (text.empty()) {
+        return kNotDigits;
+    }
     std::int64_t number = 0;
-    for (char digit : digits) {
-        number = std::min(number * kDecimalBase + (digit - '0'), kSaturatedNumber);
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return kNotDigits;
+        }
+        number = number * kDecimalBase + (c - '0');
+        if (number > kSaturatedNumber) {
+            number = kSaturatedNumber;
+        }
     }
     return number;
 }
 
 // "23.50": digits, a point, exactly two decimals.
-bool is_temperature_form(std::string_view line, std::size_t point) {
-    return point != std::string_view::npos && all_digits(line.substr(0, point)) &&
-           line.size() - point - 1 == kTemperatureDecimals && all_digits(line.substr(point + 1));
+ReadingLine as_temperature(std::string_view line, std::size_t point) {
+    const std::int64_t whole = digits_value(line.substr(0, point));
+    const std::int64_t decimals = digits_value(line.substr(point + 1));
+    if (whole == kNotDigits || decimals == kNotDigits) {
+        return {LineForm::unknown, 0};
+    }
+    return {LineForm::temperature, whole * kHundredthsPerDegree + decimals};
 }
 
 // "  7", " 42", "255": digits pushed to the right of a three-character field.
-bool is_value_form(std::string_view line, std::size_t first_digit) {
-    return line.size() == kValueFieldWidth && first_digit != std::string_view::npos &&
-           all_digits(line.substr(first_digit));
+ReadingLine as_value(std::string_view line) {
+    const std::size_t first_digit = line.find_first_not_of(' ');
+    const std::int64_t value =
+        first_digit == std::string_view::npos ? kNotDigits : digits_value(line.substr(first_digit));
+    if (value == kNotDigits) {
+        return {LineForm::unknown, 0};
+    }
+    return {LineForm::value, value};
 }
 
 }  // namespace
 
 ReadingLine classify_line(std::string_view line) {
     const std::size_t point = line.find('.');
-    if (is_temperature_form(line, point)) {
-        const std::int64_t whole = digits_to_number(line.substr(0, point));
-        const std::int64_t hundredths = digits_to_number(line.substr(point + 1));
-        return {LineForm::temperature,
-                std::min(whole * kHundredthsPerDegree + hundredths, kSaturatedNumber)};
+    if (point != std::string_view::npos && line.size() - point - 1 == kTemperatureDecimals) {
+        return as_temperature(line, point);
     }
-    const std::size_t first_digit = line.find_first_not_of(' ');
-    if (is_value_form(line, first_digit)) {
-        return {LineForm::value, digits_to_number(line.substr(first_digit))};
+    if (line.size() == kValueFieldWidth) {
+        return as_value(line);
     }
     return {LineForm::unknown, 0};
 }

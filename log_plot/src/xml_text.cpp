@@ -10,14 +10,27 @@ constexpr unsigned char kDelete = 0x7f;
 constexpr unsigned char kContinuationMask = 0xc0;
 constexpr unsigned char kContinuationBits = 0x80;
 
-// How many bytes the UTF-8 sequence starting with `lead` has, 0 if `lead`
-// cannot start one. Overlong forms are let through: they only matter to
-// validators, not to the chart.
+// The bytes that can start a UTF-8 sequence, and how long the sequence is.
+// Overlong forms are let through: they matter to validators, not to the chart.
+struct LeadBytes {
+    unsigned char first;
+    unsigned char last;
+    std::size_t sequence_length;
+};
+constexpr LeadBytes kLeadBytes[] = {
+    {0x00, 0x7f, 1},
+    {0xc2, 0xdf, 2},
+    {0xe0, 0xef, 3},
+    {0xf0, 0xf4, 4},
+};
+
+// 0 when `lead` cannot start a sequence.
 std::size_t sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) return 2;
-    if (lead >= 0xe0 && lead <= 0xef) return 3;
-    if (lead >= 0xf0 && lead <= 0xf4) return 4;
+    for (const LeadBytes& range : kLeadBytes) {
+        if (lead >= range.first && lead <= range.last) {
+            return range.sequence_length;
+        }
+    }
     return 0;
 }
 
