@@ -1,0 +1,53 @@
+#include "axis_ticks.h"
+
+#include <gtest/gtest.h>
+
+namespace log_plot {
+namespace {
+
+TEST(NiceStep, IsTheSmallestOneTwoOrFiveStepThatFits) {
+    struct Case {
+        std::int64_t span;
+        int most_intervals;
+        std::int64_t step;
+    };
+    const std::vector<Case> cases = {
+        {0, 8, 1},           {1, 8, 1},          {8, 8, 1},       {9, 8, 2},
+        {16, 8, 2},          {17, 8, 5},         {41, 8, 10},     {255, 6, 50},
+        {999'999, 8, 200'000}, {1'638'300, 8, 500'000}, {1'600'001, 8, 500'000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nice_step(c.span, c.most_intervals), c.step)
+            << "span " << c.span << " in " << c.most_intervals;
+    }
+}
+
+TEST(TicksBetween, AreTheStepMultiplesInsideTheRangeEndsIncluded) {
+    EXPECT_EQ(ticks_between(1, 5, 1), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ticks_between(1, 1'000'000, 200'000),
+              (std::vector<std::int64_t>{200'000, 400'000, 600'000, 800'000, 1'000'000}));
+    EXPECT_EQ(ticks_between(-7, 7, 5), (std::vector<std::int64_t>{-5, 0, 5}));
+    EXPECT_EQ(ticks_between(1, 1, 1), (std::vector<std::int64_t>{1}));
+}
+
+TEST(NiceRange, WidensToWholeStepsAroundTheData) {
+    struct Case {
+        std::int64_t low, high;
+        AxisRange range;
+    };
+    const std::vector<Case> cases = {
+        {1907, 2538, {1900, 2600, 100}},
+        {2000, 2500, {2000, 2500, 100}},
+        {-130, 40, {-150, 50, 50}},
+        {0, 1'638'300, {0, 2'000'000, 500'000}},
+    };
+    for (const Case& c : cases) {
+        const AxisRange range = nice_range(c.low, c.high, 8);
+        EXPECT_EQ(range.low, c.range.low) << c.low << ".." << c.high;
+        EXPECT_EQ(range.high, c.range.high) << c.low << ".." << c.high;
+        EXPECT_EQ(range.step, c.range.step) << c.low << ".." << c.high;
+    }
+}
+
+}  // namespace
+}  // namespace log_plot

@@ -1,0 +1,61 @@
+// Help and wrong usage, as typed at a prompt.
+
+#include "log_plot_run.h"
+
+#include <gtest/gtest.h>
+
+namespace log_plot_test {
+namespace {
+
+constexpr int kWrongUsage = 2;
+const std::string kUsageFirstLine = "Usage: log-plot [LOG] [SVG]\n";
+
+bool starts_with(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+TEST(CommandLine, HelpPrintsUsageAndWritesNothing) {
+    for (const std::string option : {"-h", "--help"}) {
+        SCOPED_TRACE(option);
+        Workspace workspace;
+        workspace.write("log_fac.txt", "20.00\n 10\n");
+        const RunResult result = workspace.run_log_plot({option});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_TRUE(starts_with(result.out, kUsageFirstLine)) << result.out;
+        EXPECT_NE(result.out.find("log_fac.txt"), std::string::npos) << "names the default log";
+        EXPECT_NE(result.out.find("log_fac.svg"), std::string::npos) << "names the default chart";
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(workspace.file_names(), std::set<std::string>{"log_fac.txt"});
+    }
+}
+
+TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {{"a.txt", "a.svg", "extra"}, "log-plot: too many arguments\n\n"},
+        {{"--colour"}, "log-plot: unknown option --colour\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        Workspace workspace;
+        const RunResult result = workspace.run_log_plot(c.arguments);
+        EXPECT_EQ(result.exit_status, kWrongUsage);
+        EXPECT_TRUE(starts_with(result.err, c.problem + kUsageFirstLine)) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(workspace.file_names().empty());
+    }
+}
+
+TEST(CommandLine, DoubleDashLetsALogNameStartWithADash) {
+    Workspace workspace;
+    workspace.write("-log.txt", "20.00\n 10\n");
+    const RunResult result = workspace.run_log_plot({"--", "-log.txt", "-chart.svg"});
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_TRUE(workspace.has("-chart.svg"));
+}
+
+}  // namespace
+}  // namespace log_plot_test

@@ -1,0 +1,86 @@
+// A million readings still make a small chart that shows their extremes.
+// How long it takes is printed, not tested: machines differ too much.
+
+#include "chart_inspection.h"
+#include "log_plot_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+namespace log_plot_test {
+namespace {
+
+constexpr int kReadings = 1'000'000;
+// Two series, at most two points per pixel column of the chart each, plus
+// axes and labels: far below this whatever the number of readings.
+constexpr std::uintmax_t kMostChartBytes = 64 * 1024;
+constexpr std::size_t kMostPointsPerSeries = 2 * 960;
+constexpr double kPositionTolerance = 0.15;
+constexpr bool kAlongY = false;
+
+// Readings alternate 20.00 and 22.00, except one at 0.00 and one spike at
+// 16383.00, which a chart that merely skipped readings would lose.
+constexpr int kDipReading = 250'000;
+constexpr int kSpikeReading = 500'001;
+constexpr int kMaxValue = 255;
+
+int temperature_of(int reading) {
+    if (reading == kDipReading) return 0;
+    if (reading == kSpikeReading) return 1'638'300;
+    return reading % 2 == 0 ? 2000 : 2200;
+}
+
+std::string million_reading_log() {
+    std::string log;
+    log.reserve(static_cast<std::size_t>(kReadings) * sizeof("20.00\n255\n"));
+    for (int reading = 0; reading < kReadings; ++reading) {
+        log += reading_lines(temperature_of(reading), reading % (kMaxValue + 1));
+    }
+    return log;
+}
+
+std::pair<double, double> lowest_and_highest_y(const std::vector<ChartPoint>& points) {
+    const auto [top, bottom] = std::minmax_element(
+        points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+    return {bottom->y, top->y};
+}
+
+TEST(LargeLog, MillionReadingsMakeABoundedChartThatKeepsTheExtremes) {
+    Workspace workspace;
+    workspace.write("log_fac.txt", million_reading_log());
+
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = workspace.run_log_plot({});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const auto bytes = std::filesystem::file_size(workspace.folder() / "log_fac.svg");
+    std::cout << "log-plot drew " << kReadings << " readings in " << took.count() << " s into "
+              << bytes << " bytes\n";
+
+    EXPECT_LE(bytes, kMostChartBytes);
+    const std::string svg = workspace.read("log_fac.svg");
+    EXPECT_EQ(chart_title(svg),
+              "Temperature log: 1,000,000 readings, min 0.00, mean 21.02, max 16383.00");
+
+    const auto temperatures = series(svg, "temperature-series");
+    const auto values = series(svg, "value-series");
+    EXPECT_LE(temperatures.size(), kMostPointsPerSeries);
+    EXPECT_LE(values.size(), kMostPointsPerSeries);
+    EXPECT_TRUE(markers(svg, "temperature-marker").empty()) << "no dot per reading";
+
+    const auto temperature_axis = labels(svg, "temperature-label");
+    const auto [coldest_y, hottest_y] = lowest_and_highest_y(temperatures);
+    EXPECT_NEAR(coldest_y, axis_position(temperature_axis, 0, kAlongY), kPositionTolerance);
+    EXPECT_NEAR(hottest_y, axis_position(temperature_axis, 16383, kAlongY), kPositionTolerance);
+
+    const auto value_axis = labels(svg, "value-label");
+    const auto [lowest_value_y, highest_value_y] = lowest_and_highest_y(values);
+    EXPECT_NEAR(lowest_value_y, axis_position(value_axis, 0, kAlongY), kPositionTolerance);
+    EXPECT_NEAR(highest_value_y, axis_position(value_axis, kMaxValue, kAlongY), kPositionTolerance);
+}
+
+}  // namespace
+}  // namespace log_plot_test

@@ -1,0 +1,150 @@
+#include "log_plot_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace log_plot_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kToolMissing = 127;
+
+std::string unique_folder_name() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("log-plot-") + (test ? test->name() : "test") + "-" +
+                       std::to_string(std::random_device{}());
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name;
+}
+
+std::string quoted_for_shell(const std::string& word) {
+#ifdef _WIN32
+    return "\"" + word + "\"";
+#else
+    std::string quoted = "'";
+    for (char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+#endif
+}
+
+int exit_status_of(int system_result) {
+#ifdef _WIN32
+    return system_result;
+#else
+    return WIFEXITED(system_result) ? WEXITSTATUS(system_result) : -1;
+#endif
+}
+
+// Restores the test's own working folder when the run is over.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~InFolder() { fs::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+}  // namespace
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+std::string log_text(const std::vector<std::string>& lines, const std::string& line_end) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + line_end;
+    }
+    return text;
+}
+
+std::string reading_lines(int temperature_hundredths, int value) {
+    // Room for any two ints, not only for the readings a log holds.
+    constexpr std::size_t kRoomForTwoInts = 32;
+    char text[kRoomForTwoInts];
+    std::snprintf(text, sizeof text, "%d.%02d\n%3d\n", temperature_hundredths / 100,
+                  temperature_hundredths % 100, value);
+    return text;
+}
+
+Workspace::Workspace() : root_(fs::temp_directory_path() / unique_folder_name()) {
+    folder_ = root_ / "work";
+    fs::create_directories(folder_);
+}
+
+Workspace::~Workspace() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void Workspace::write(const std::string& name, const std::string& contents) const {
+    std::ofstream file(folder_ / name, std::ios::binary);
+    file << contents;
+}
+
+std::string Workspace::read(const std::string& name) const { return read_file(folder_ / name); }
+
+bool Workspace::has(const std::string& name) const { return fs::exists(folder_ / name); }
+
+std::set<std::string> Workspace::file_names() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+RunResult Workspace::run(const std::string& program, const std::vector<std::string>& arguments) const {
+    const fs::path out = root_ / "stdout.txt";
+    const fs::path err = root_ / "stderr.txt";
+    std::string command = quoted_for_shell(program);
+    for (const std::string& argument : arguments) {
+        command += " " + quoted_for_shell(argument);
+    }
+    command += " >" + quoted_for_shell(out.string()) + " 2>" + quoted_for_shell(err.string());
+    int status = 0;
+    {
+        InFolder in_folder(folder_);
+        status = exit_status_of(std::system(command.c_str()));
+    }
+    return {status, read_file(out), read_file(err)};
+}
+
+RunResult Workspace::run_log_plot(const std::vector<std::string>& arguments) const {
+    return run(LOG_PLOT_EXECUTABLE, arguments);
+}
+
+RunResult Workspace::run_tool(const std::string& tool, const std::string& debian_package,
+                              const std::vector<std::string>& arguments) const {
+    RunResult result = run(tool, arguments);
+    if (result.exit_status == kToolMissing) {
+        ADD_FAILURE() << tool << " is needed for this test and is not installed "
+                      << "(Debian package " << debian_package << "): " << result.err;
+    }
+    return result;
+}
+
+}  // namespace log_plot_test
