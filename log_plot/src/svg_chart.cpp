@@ -49,7 +49,7 @@ constexpr std::int64_t kFlatTemperatureMargin = kHundredthsPerDegree;
 constexpr double kLoneReadingMargin = 0.5;
 constexpr double kHalf = 0.5;
 constexpr std::int64_t kFirstReading = 1;
-constexpr std::int64_t kTenthsInHundredths = 10;
+constexpr std::int64_t kHundredthsPerTenth = 10;
 
 struct ChartAxes {
     LinearScale reading_x;
@@ -63,7 +63,7 @@ struct ChartAxes {
 // zeros that mean nothing.
 int label_decimals(std::int64_t step_hundredths) {
     if (step_hundredths % kHundredthsPerDegree == 0) return 0;
-    if (step_hundredths % kTenthsInHundredths == 0) return 1;
+    if (step_hundredths % kHundredthsPerTenth == 0) return 1;
     return kTemperatureDecimals;
 }
 
