@@ -137,20 +137,34 @@ int driveModemLines(SerialHandle& port, const DCB& dcb)
     return error;
 }
 
+// The port behind `handle` and its current settings; nullptr, with the error
+// recorded, when there is no port, no DCB or no settings to read.
+SerialHandle* portAndSettings(HANDLE handle, LPDCB dcb, termios& settings)
+{
+    SerialHandle* port = serialHandleOf(handle);
+    if (port == nullptr) {
+        failWith(EBADF);
+        return nullptr;
+    }
+    if (dcb == nullptr) {
+        failWith(EINVAL);
+        return nullptr;
+    }
+    if (tcgetattr(port->fd, &settings) != 0) {
+        failWith(errno);
+        return nullptr;
+    }
+    return port;
+}
+
 }  // namespace
 
 BOOL GetCommState(HANDLE hFile, LPDCB lpDCB)
 {
-    SerialHandle* port = serialHandleOf(hFile);
-    if (port == nullptr) {
-        return failWith(EBADF);
-    }
-    if (lpDCB == nullptr) {
-        return failWith(EINVAL);
-    }
     termios settings{};
-    if (tcgetattr(port->fd, &settings) != 0) {
-        return failWith(errno);
+    SerialHandle* port = portAndSettings(hFile, lpDCB, settings);
+    if (port == nullptr) {
+        return FALSE;
     }
     DCB dcb;
     std::memset(&dcb, 0, sizeof dcb);
@@ -179,16 +193,10 @@ BOOL GetCommState(HANDLE hFile, LPDCB lpDCB)
 // are. Everything else a DCB asks for is either applied or refused.
 BOOL SetCommState(HANDLE hFile, LPDCB lpDCB)
 {
-    SerialHandle* port = serialHandleOf(hFile);
-    if (port == nullptr) {
-        return failWith(EBADF);
-    }
-    if (lpDCB == nullptr) {
-        return failWith(EINVAL);
-    }
     termios settings{};
-    if (tcgetattr(port->fd, &settings) != 0) {
-        return failWith(errno);
+    SerialHandle* port = portAndSettings(hFile, lpDCB, settings);
+    if (port == nullptr) {
+        return FALSE;
     }
     const DCB& dcb = *lpDCB;
     if (asksForUnsupportedHandling(dcb) || !putSpeed(dcb, settings) || !putCharacterFormat(dcb, settings) ||
