@@ -13,7 +13,7 @@ constexpr int kLargestValueStep = 3;
 constexpr int kStartValue = 128;
 constexpr int kHighestValue = 255;
 // Decimal places used in turn; three would not fit 20 degrees in 14 bits.
-constexpr unsigned kDecimalPlacesCycle[] = {2, 1, 2, 0};
+constexpr unsigned kDecimalPlacesCycle[] = {2, 2, 1, 2, 2, 1, 2, 0};
 constexpr unsigned kDecimalPlacesShift = 14;
 constexpr unsigned kBitsPerByte = 8;
 constexpr unsigned kByteMask = 0xFF;
