@@ -1,17 +1,28 @@
 #include "monitor/reading_lines.h"
 
+#include <charconv>
 #include <iomanip>
+#include <string_view>
 
 namespace {
 constexpr int kTemperatureDecimals = 2;
 constexpr int kTemperatureWidth = 2;
 constexpr int kValueWidth = 3;
+// Room for the widest temperature, "16383.00", and then some.
+constexpr std::size_t kTemperatureTextBytes = 16;
 }  // namespace
 
 void writeTemperatureLine(std::ostream& out, float temp)
 {
-    out << std::fixed << std::setprecision(kTemperatureDecimals) << std::setw(kTemperatureWidth) << temp
-        << std::endl;
+    // The same digits as the stream's own fixed notation with two decimals
+    // ("%.2f" of the value widened to double), without the stream's trip
+    // through printf, which took more than half the instructions the monitor
+    // itself spent on a reading.
+    char text[kTemperatureTextBytes];
+    std::to_chars_result result = std::to_chars(text, text + sizeof text, static_cast<double>(temp),
+                                                std::chars_format::fixed, kTemperatureDecimals);
+    std::string_view digits(text, static_cast<std::size_t>(result.ptr - text));
+    out << std::setw(kTemperatureWidth) << digits << std::endl;
 }
 
 void writeValueLine(std::ostream& out, std::uint8_t value)
