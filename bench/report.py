@@ -57,6 +57,13 @@ def print_line_rate(readings_per_second_sent, seconds, runs_by_program, checks):
         rows.append((program, "%.2f" % (run.wall_us / MICROSECONDS_PER_SECOND), "%.1f" % (run.cpu_us / 1000),
                      "%.2f%%" % core_share_percent(run), "%.2f" % rss_mib(run), checks[program]))
     print_table(header, rows)
+
+
+def print_write_bound(floor_cpu_us_per_reading, readings_per_second_sent):
+    """What the floor's four line writes cost at the line rate with no wake-up to pay for."""
+    share = 100.0 * floor_cpu_us_per_reading * readings_per_second_sent / MICROSECONDS_PER_SECOND
+    print("Floor's flood CPU per reading at %d readings/s: %.2f%% of a core (the line writes alone, "
+          "no wake-ups)" % (readings_per_second_sent, share))
     print()
 
 

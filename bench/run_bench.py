@@ -172,6 +172,8 @@ def main():
     print()
     report.print_flood(arguments.readings, flood_runs, flood_checks)
     report.print_line_rate(LINE_READINGS_PER_SECOND, arguments.line_rate_seconds, line_runs, line_checks)
+    report.print_write_bound(report.cpu_us_per_reading(flood_runs["floor"], arguments.readings),
+                             LINE_READINGS_PER_SECOND)
     report.print_targets(targets_of(arguments.readings, flood_runs, flood_checks, line_runs, line_checks))
     # Missed targets are figures to act on; a broken log is a broken program.
     checks = [*flood_checks.values(), *line_checks.values()]
