@@ -91,6 +91,8 @@ def run_against_board(tools, board_args, command, folder):
         console = drain_console(program.stdout)
         program.wait()
         board.wait(timeout=BOARD_TIMEOUT_SECONDS)
+    except subprocess.TimeoutExpired:
+        pass  # the program left readings unread: its log shows which
     finally:
         if board.poll() is None:
             # Killed: a stop signal does not end a board-sim blocked in sending a file.

@@ -97,12 +97,18 @@ def median_run(runs):
     return by_cpu[(len(by_cpu) - 1) // 2]
 
 
+def show_progress(text):
+    """A line on standard error while the runs go on; the figures come at the end."""
+    print(text, file=sys.stderr, flush=True)
+
+
 def run_flood(tools, programs, data_path, expected_log, repeats, work_dir):
     """The median run of each program and its check, the programs taking turns."""
     runs = {name: [] for name in programs}
     checks = {name: INTACT for name in programs}
     for repeat in range(repeats):
         for name, command in programs.items():
+            show_progress("flood %d/%d: %s" % (repeat + 1, repeats, name))
             run = measured_run.run_against_board(tools, ["--file", str(data_path)], command,
                                                  work_dir / ("%s-%d" % (name, repeat)))
             runs[name].append(run)
@@ -118,6 +124,7 @@ def run_line_rate(tools, programs, seconds, work_dir):
     board_args = ["--rate", str(LINE_READINGS_PER_SECOND), "--count", str(readings)]
     runs, checks = {}, {}
     for name, command in programs.items():
+        show_progress("line rate: %s" % name)
         run = measured_run.run_against_board(tools, board_args, command, work_dir / ("%s-line-rate" % name))
         lines = run.log.count(b"\n")
         wanted = LINES_PER_READING * readings
@@ -166,8 +173,8 @@ def main():
     line_programs = {name: programs[name] for name in ("monitor", "floor")}
     line_runs, line_checks = run_line_rate(tools, line_programs, arguments.line_rate_seconds, work_dir)
 
-    print("Build type: %s" % (arguments.build_type or "none (unoptimised: configure with "
-                                                     "-DCMAKE_BUILD_TYPE=Release for figures that count)"))
+    print("Build type: %s" % (arguments.build_type or "none, unoptimised: give the build a type "
+                                                     "(the default preset has one) for figures that count"))
     print("Runs in %s; median of %d flood runs per program" % (work_dir, arguments.repeats))
     print()
     report.print_flood(arguments.readings, flood_runs, flood_checks)
