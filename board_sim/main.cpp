@@ -50,7 +50,7 @@ bool sendGeneratedReadings(PtyBoard& board, const Options& options)
     timespec due{};
     clock_gettime(CLOCK_MONOTONIC, &due);
     for (std::uint64_t sent = 0; !options.count || sent < *options.count; ++sent) {
-        if (stopRequested || !board.send(generator.next().data(), 3)) {
+        if (!board.send(generator.next().data(), 3)) {
             return false;
         }
         if (paced) {
@@ -109,6 +109,7 @@ int main(int argc, char** argv)
     }
     std::cout << board->devicePath() << std::endl;
     catchStopSignals();
+    board->stopWhen(stopRequested);
 
     bool sentAll = options->bytes ? board->send(*options->bytes) : sendGeneratedReadings(*board, *options);
     if (sentAll) {

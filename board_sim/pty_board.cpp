@@ -74,7 +74,8 @@ PtyBoard::PtyBoard(int boardFd, int deviceFd, std::string devicePath)
 }
 
 PtyBoard::PtyBoard(PtyBoard&& other) noexcept
-    : boardFd_(other.boardFd_), deviceFd_(other.deviceFd_), devicePath_(std::move(other.devicePath_))
+    : boardFd_(other.boardFd_), deviceFd_(other.deviceFd_), devicePath_(std::move(other.devicePath_)),
+      stop_(other.stop_)
 {
     other.boardFd_ = -1;
     other.deviceFd_ = -1;
@@ -94,6 +95,9 @@ bool PtyBoard::send(const std::uint8_t* bytes, std::size_t count)
 {
     std::size_t sent = 0;
     while (sent < count) {
+        if (stop_ != nullptr && *stop_) {
+            return false;
+        }
         ssize_t written = write(boardFd_, bytes + sent, count - sent);
         if (written < 0) {
             return false;  // EINTR too: the caller's signal means stop

@@ -2,6 +2,7 @@
 // the device at devicePath(), as from a board on a serial line.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,8 @@ public:
     const std::string& devicePath() const { return devicePath_; }
 
     // Sends all of `bytes`, waiting while the device's queue is full. False
-    // when the line failed or a signal interrupted the wait.
+    // when the line failed, a signal interrupted the wait, or the stop flag
+    // (see stopWhen) was raised.
     bool send(const std::vector<std::uint8_t>& bytes);
     bool send(const std::uint8_t* bytes, std::size_t count);
 
@@ -40,6 +42,10 @@ public:
     // `timeoutMs` for the first byte; stops at `maxCount` bytes.
     std::vector<std::uint8_t> receive(std::size_t maxCount, int timeoutMs) const;
 
+    // Makes send give up once `flag` is set (by a signal handler, say), also
+    // in the middle of a long send.
+    void stopWhen(const volatile std::sig_atomic_t& flag) { stop_ = &flag; }
+
     // Closes the board's end: the device end sees the line hang up.
     void hangUp();
 
@@ -53,4 +59,5 @@ private:
     int boardFd_ = -1;
     int deviceFd_ = -1;
     std::string devicePath_;
+    const volatile std::sig_atomic_t* stop_ = nullptr;
 };

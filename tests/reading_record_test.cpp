@@ -1,5 +1,6 @@
 // Temperature words as the board sends them, decoded and printed as the
 // monitor prints them.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -54,6 +55,20 @@ TEST(DecodeTemperature, EveryWordIsTheMagnitudeDividedByItsPowerOfTen)
     for (unsigned word = 0; word <= 0xFFFF; ++word) {
         double expected = (word & 0x3FFF) / divisors[word >> 14];
         ASSERT_EQ(decodeTemperature(static_cast<std::uint16_t>(word)), static_cast<float>(expected)) << word;
+    }
+}
+
+// The line is the C library's "%.2f" of the value widened to double, for
+// every word the board can send.
+TEST(TemperatureLine, IsTheTwoDecimalFixedTextOfEveryWord)
+{
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        float temp = decodeTemperature(static_cast<std::uint16_t>(word));
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.2f\n", static_cast<double>(temp));
+        std::ostringstream line;
+        writeTemperatureLine(line, temp);
+        ASSERT_EQ(line.str(), expected) << word;
     }
 }
 
