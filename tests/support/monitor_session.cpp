@@ -61,6 +61,9 @@ ProgramEnd MonitorSession::sendAndHangUp(const std::vector<std::uint8_t>& bytes)
     if (!program_) {
         start();
     }
+    // Hanging up before the monitor has opened the line would make the
+    // open fail instead.
+    program_->waitForOutput(kPortReady, kProgramTimeoutMs);
     board_.send(bytes);
     waitUntilTakenOrEnded();
     board_.hangUp();

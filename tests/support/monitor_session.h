@@ -26,8 +26,9 @@ public:
     // Starts the monitor with COM1 on `comDevice` (default: the board's pty).
     RunningProgram& start(const std::string& comDevice = "");
 
-    // Sends `bytes`, waits until the monitor has taken them (or has ended),
-    // hangs up and waits for the monitor to end.
+    // Once the monitor has opened the line, sends `bytes`, waits until the
+    // monitor has taken them (or has ended), hangs up and waits for the
+    // monitor to end.
     ProgramEnd sendAndHangUp(const std::vector<std::uint8_t>& bytes);
     ProgramEnd finish();
 
