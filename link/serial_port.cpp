@@ -18,8 +18,8 @@ constexpr char kSendFailed[] = "Eroare la trimiterea datelor pe portul COM1 ! ";
 
 constexpr unsigned kBitsPerByte = 8;
 constexpr unsigned kLowByteMask = 0xFF;
-constexpr std::size_t kWordBytes = 2;
-constexpr std::size_t kIntBytes = 4;
+constexpr DWORD kWordBytes = 2;
+constexpr DWORD kIntBytes = 4;
 
 HANDLE comHandle = INVALID_HANDLE_VALUE;
 
@@ -91,7 +91,7 @@ bool sendInt(std::int32_t value)
 {
     auto bits = static_cast<std::uint32_t>(value);
     BYTE bytes[kIntBytes];
-    for (std::size_t i = 0; i < kIntBytes; ++i) {
+    for (DWORD i = 0; i < kIntBytes; ++i) {
         bytes[i] = static_cast<BYTE>((bits >> (kBitsPerByte * i)) & kLowByteMask);
     }
     DWORD nSend = 0;
