@@ -22,7 +22,9 @@ void writeTemperatureLine(std::ostream& out, float temp)
     std::to_chars_result result = std::to_chars(text, text + sizeof text, static_cast<double>(temp),
                                                 std::chars_format::fixed, kTemperatureDecimals);
     std::string_view digits(text, static_cast<std::size_t>(result.ptr - text));
-    out << std::setw(kTemperatureWidth) << digits << std::endl;
+    // The stream is still switched to the notation the digits are in.
+    out << std::fixed << std::setprecision(kTemperatureDecimals) << std::setw(kTemperatureWidth) << digits
+        << std::endl;
 }
 
 void writeValueLine(std::ostream& out, std::uint8_t value)
