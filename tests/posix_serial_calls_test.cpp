@@ -11,17 +11,9 @@
 #include <thread>
 
 #include "device_name.h"
-#include "pty_board.h"
+#include "test_board.h"
 
 namespace {
-
-PtyBoard newBoard()
-{
-    std::string error;
-    std::optional<PtyBoard> board = PtyBoard::create(error);
-    EXPECT_TRUE(board) << error;
-    return std::move(*board);
-}
 
 HANDLE openCom1()
 {
@@ -31,7 +23,7 @@ HANDLE openCom1()
 
 class PosixSerialCalls : public testing::Test {
 protected:
-    PosixSerialCalls() : board(newBoard())
+    PosixSerialCalls() : board(newTestBoard())
     {
         setenv("COM1_DEVICE", board.devicePath().c_str(), 1);
         handle = openCom1();

@@ -7,25 +7,17 @@
 
 #include "link/error_buffer.h"
 #include "link/serial_port.h"
-#include "pty_board.h"
+#include "test_board.h"
 
 namespace {
 
 const std::string kOpenFailure = "Eroare la initializarea portului COM1 ! \n\n";
 const std::string kReceiveFailure = "Eroare la primirea datelor de la portul COM1 ! \n\n";
 
-PtyBoard newBoard()
-{
-    std::string error;
-    std::optional<PtyBoard> board = PtyBoard::create(error);
-    EXPECT_TRUE(board) << error;
-    return std::move(*board);
-}
-
 // A board on COM1, with the buffer empty before and the port closed after.
 class SerialPort : public testing::Test {
 protected:
-    SerialPort() : board(newBoard())
+    SerialPort() : board(newTestBoard())
     {
         setenv("COM1_DEVICE", board.devicePath().c_str(), 1);
         errorBuffer.str("");

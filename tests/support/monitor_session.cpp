@@ -1,24 +1,15 @@
 #include "monitor_session.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <thread>
+
+#include "test_board.h"
 
 namespace {
 
 constexpr int kPumpIntervalMs = 2;
 constexpr char kPortReady[] = "S-a initializat portul COM1 cu succes. \n\n";
-
-PtyBoard newBoard()
-{
-    std::string error;
-    std::optional<PtyBoard> board = PtyBoard::create(error);
-    if (!board) {
-        std::abort();
-    }
-    return std::move(*board);
-}
 
 }  // namespace
 
@@ -33,7 +24,7 @@ std::string consoleOfRun(const std::string& readingLines, const std::string& fai
 }
 
 MonitorSession::MonitorSession(std::vector<std::string> arguments)
-    : board_(newBoard()), arguments_(std::move(arguments))
+    : board_(newTestBoard()), arguments_(std::move(arguments))
 {
 }
 
