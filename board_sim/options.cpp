@@ -7,21 +7,20 @@
 #include <limits>
 #include <type_traits>
 
-const char kUsage[] =
-    "usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N]]\n"
-    "\n"
-    "Plays the temperature board on a new pseudo-terminal. The first line printed\n"
-    "is the device to open (for the monitor: COM1_DEVICE=<device>).\n"
-    "\n"
-    "  --link PATH   also make PATH a symbolic link to the device (removed at exit)\n"
-    "  --hex BYTES   send these bytes, in hex, e.g. \"EB 40 2A\" or EB402A\n"
-    "  --file FILE   send the bytes of FILE as they are\n"
-    "  --rate N      generated readings per second (default 4; 0: as fast as possible)\n"
-    "  --count N     stop after N generated readings (default: until interrupted)\n"
-    "  --seed N      seed of the generated readings (default 1)\n"
-    "  -h, --help    show this text\n"
-    "\n"
-    "Given bytes or a counted run end with a hang-up, once every byte has been read.\n";
+const char kUsage[] = "usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N]]\n"
+                      "\n"
+                      "Plays the temperature board on a new pseudo-terminal. The first line printed\n"
+                      "is the device to open (for the monitor: COM1_DEVICE=<device>).\n"
+                      "\n"
+                      "  --link PATH   also make PATH a symbolic link to the device (removed at exit)\n"
+                      "  --hex BYTES   send these bytes, in hex, e.g. \"EB 40 2A\" or EB402A\n"
+                      "  --file FILE   send the bytes of FILE as they are\n"
+                      "  --rate N      generated readings per second (default 4; 0: as fast as possible)\n"
+                      "  --count N     stop after N generated readings (default: until interrupted)\n"
+                      "  --seed N      seed of the generated readings (default 1)\n"
+                      "  -h, --help    show this text\n"
+                      "\n"
+                      "Given bytes or a counted run end with a hang-up, once every byte has been read.\n";
 
 namespace {
 

@@ -56,8 +56,8 @@ bool configureLine()
 
 bool openComPort()
 {
-    comHandle = CreateFileW(kPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    comHandle =
+        CreateFileW(kPortName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     // A handle opened before a later step failed stays open: closeComPort
     // releases it at the end of the run.
     if (comHandle == INVALID_HANDLE_VALUE || !configureLine()) {

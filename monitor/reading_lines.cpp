@@ -23,8 +23,7 @@ void writeTemperatureLine(std::ostream& out, float temp)
                                                 std::chars_format::fixed, kTemperatureDecimals);
     std::string_view digits(text, static_cast<std::size_t>(result.ptr - text));
     // The stream is still switched to the notation the digits are in.
-    out << std::fixed << std::setprecision(kTemperatureDecimals) << std::setw(kTemperatureWidth) << digits
-        << std::endl;
+    out << std::fixed << std::setprecision(kTemperatureDecimals) << std::setw(kTemperatureWidth) << digits << std::endl;
 }
 
 void writeValueLine(std::ostream& out, std::uint8_t value)

@@ -68,8 +68,8 @@ TEST(BoardSim, GeneratesPlausibleReadingsThatTheMonitorShowsAndLogs)
 TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
 {
     const std::vector<std::string> cases[] = {
-        {"--rate", "fast"}, {"--count", "-1"}, {"--count", "2.5"}, {"--hex", "EB 4"},
-        {"--hex", "XY"},    {"--file", "/no/such/file"}, {"--bogus", "1"}, {"stray"}, {"--count"},
+        {"--rate", "fast"},          {"--count", "-1"}, {"--count", "2.5"}, {"--hex", "EB 4"}, {"--hex", "XY"},
+        {"--file", "/no/such/file"}, {"--bogus", "1"},  {"stray"},          {"--count"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         ProgramStart start{{BOARD_SIM_EXE}, "", {}};

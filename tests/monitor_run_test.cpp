@@ -56,12 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadingCase{"LargestWordsAndValue", {0xFF, 0xFF, 0xFF, 0xFF, 0x3F, 0x00}, "16.38\n255\n16383.00\n  0\n"},
         // 0x0D, 0x03, 0x11, 0x13 and 0x04 would be eaten or changed by a cooked tty.
-        ReadingCase{"ControlCharactersCrossUnchanged", {0x0D, 0x03, 0x11, 0x13, 0x04, 0x0A}, "781.00\n 17\n1043.00\n 10\n"},
+        ReadingCase{
+            "ControlCharactersCrossUnchanged", {0x0D, 0x03, 0x11, 0x13, 0x04, 0x0A}, "781.00\n 17\n1043.00\n 10\n"},
         ReadingCase{"HalfHundredthAfterRounding", {0xED, 0xC3, 0x07}, "1.00\n  7\n"},
         ReadingCase{"RecordCutAfterItsValue", {0xEB, 0x40, 0x2A, 0x29}, "23.50\n 42\n"},
         ReadingCase{"RecordCutAfterItsTemperature", {0xEB, 0x40, 0x2A, 0x29, 0x89}, "23.50\n 42\n23.45\n"},
-        ReadingCase{"WordCutInHalf", {0xEB}, ""},
-        ReadingCase{"NothingSent", {}, ""}),
+        ReadingCase{"WordCutInHalf", {0xEB}, ""}, ReadingCase{"NothingSent", {}, ""}),
     [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.name); });
 
 TEST(MonitorRun, IgnoresItsArguments)

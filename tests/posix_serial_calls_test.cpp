@@ -56,13 +56,13 @@ struct DeviceNameCase {
 TEST(SerialDevicePath, MapsComNamesToTtysUnlessTheEnvironmentNamesAnother)
 {
     const DeviceNameCase cases[] = {
-        {L"COM1:", nullptr, "/dev/ttyS0"},      {L"COM1", nullptr, "/dev/ttyS0"},
-        {L"com3:", nullptr, "/dev/ttyS2"},      {L"\\\\.\\COM12", nullptr, "/dev/ttyS11"},
-        {L"COM255", nullptr, "/dev/ttyS254"},   {L"COM1:", "/dev/ttyUSB0", "/dev/ttyUSB0"},
-        {L"COM1:", "", "/dev/ttyS0"},           {L"COM0", nullptr, nullptr},
-        {L"COM256", nullptr, nullptr},          {L"COM01", nullptr, nullptr},
-        {L"COM", nullptr, nullptr},             {L"LPT1", nullptr, nullptr},
-        {L"COM1x", nullptr, nullptr},           {L"/dev/ttyS0", nullptr, nullptr},
+        {L"COM1:", nullptr, "/dev/ttyS0"},    {L"COM1", nullptr, "/dev/ttyS0"},
+        {L"com3:", nullptr, "/dev/ttyS2"},    {L"\\\\.\\COM12", nullptr, "/dev/ttyS11"},
+        {L"COM255", nullptr, "/dev/ttyS254"}, {L"COM1:", "/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {L"COM1:", "", "/dev/ttyS0"},         {L"COM0", nullptr, nullptr},
+        {L"COM256", nullptr, nullptr},        {L"COM01", nullptr, nullptr},
+        {L"COM", nullptr, nullptr},           {L"LPT1", nullptr, nullptr},
+        {L"COM1x", nullptr, nullptr},         {L"/dev/ttyS0", nullptr, nullptr},
     };
     for (const DeviceNameCase& c : cases) {
         std::wstring wide = c.portName;

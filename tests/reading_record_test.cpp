@@ -31,21 +31,18 @@ TEST_P(DecodeTemperature, GivesTheSinglePrecisionValueAndItsTwoDecimalText)
     EXPECT_EQ(line.str(), std::string(c.printed) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, DecodeTemperature,
-                         testing::Values(DecodeCase{0x00, 0x00, 0.0f, "0.00"},
-                                         DecodeCase{0xFF, 0x3F, 16383.0f, "16383.00"},
-                                         DecodeCase{0x00, 0x40, 0.0f, "0.00"},
-                                         DecodeCase{0xFF, 0x7F, 1638.300048828125f, "1638.30"},
-                                         DecodeCase{0xFF, 0xBF, 163.8300018310547f, "163.83"},
-                                         DecodeCase{0xFF, 0xFF, 16.382999420166016f, "16.38"},
-                                         DecodeCase{0xD2, 0x04, 1234.0f, "1234.00"},
-                                         DecodeCase{0xD2, 0x84, 12.34000015258789f, "12.34"},
-                                         DecodeCase{0xEB, 0x40, 23.5f, "23.50"},
-                                         DecodeCase{0x29, 0xC9, 2.3450000286102295f, "2.35"},
-                                         DecodeCase{0xED, 0xC3, 1.0049999952316284f, "1.00"},
-                                         DecodeCase{0x05, 0x80, 0.05000000074505806f, "0.05"},
-                                         // The bytes of 0x04D2 the other way round.
-                                         DecodeCase{0x04, 0xD2, 4.612f, "4.61"}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, DecodeTemperature,
+    testing::Values(DecodeCase{0x00, 0x00, 0.0f, "0.00"}, DecodeCase{0xFF, 0x3F, 16383.0f, "16383.00"},
+                    DecodeCase{0x00, 0x40, 0.0f, "0.00"}, DecodeCase{0xFF, 0x7F, 1638.300048828125f, "1638.30"},
+                    DecodeCase{0xFF, 0xBF, 163.8300018310547f, "163.83"},
+                    DecodeCase{0xFF, 0xFF, 16.382999420166016f, "16.38"}, DecodeCase{0xD2, 0x04, 1234.0f, "1234.00"},
+                    DecodeCase{0xD2, 0x84, 12.34000015258789f, "12.34"}, DecodeCase{0xEB, 0x40, 23.5f, "23.50"},
+                    DecodeCase{0x29, 0xC9, 2.3450000286102295f, "2.35"},
+                    DecodeCase{0xED, 0xC3, 1.0049999952316284f, "1.00"},
+                    DecodeCase{0x05, 0x80, 0.05000000074505806f, "0.05"},
+                    // The bytes of 0x04D2 the other way round.
+                    DecodeCase{0x04, 0xD2, 4.612f, "4.61"}));
 
 // Every word decodes, and by a division done in double: multiplying by 0.1,
 // 0.01 or 0.001 instead gives another float for some of them.

@@ -1,6 +1,6 @@
 // The serial port operations against a board on a pty.
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <thread>

@@ -11,20 +11,23 @@ namespace fs = std::filesystem;
 namespace {
 
 // Same folder as the chart, so the rename never crosses file systems.
-fs::path temporary_path_for(const fs::path& target) {
+fs::path temporary_path_for(const fs::path& target)
+{
     fs::path temporary = target;
     temporary += ".tmp";
     return temporary;
 }
 
-bool write_contents(const fs::path& path, const std::string& contents) {
+bool write_contents(const fs::path& path, const std::string& contents)
+{
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     file.close();
     return !file.fail();
 }
 
-void move_into_place(const fs::path& temporary, const fs::path& target) {
+void move_into_place(const fs::path& temporary, const fs::path& target)
+{
     std::error_code error;
     fs::rename(temporary, target, error);
     if (error && fs::is_regular_file(target)) {
@@ -39,7 +42,8 @@ void move_into_place(const fs::path& temporary, const fs::path& target) {
 
 }  // namespace
 
-void write_file_whole(const std::string& path, const std::string& contents) {
+void write_file_whole(const std::string& path, const std::string& contents)
+{
     const fs::path target(path);
     const fs::path temporary = temporary_path_for(target);
     std::error_code ignored;

@@ -6,7 +6,8 @@ namespace log_plot {
 
 namespace {
 
-std::vector<SeriesPoint> all_points(const std::vector<std::int32_t>& series) {
+std::vector<SeriesPoint> all_points(const std::vector<std::int32_t>& series)
+{
     std::vector<SeriesPoint> points;
     points.reserve(series.size());
     for (std::uint64_t i = 0; i < series.size(); ++i) {
@@ -15,8 +16,9 @@ std::vector<SeriesPoint> all_points(const std::vector<std::int32_t>& series) {
     return points;
 }
 
-void append_extremes(const std::vector<std::int32_t>& series, std::uint64_t begin,
-                     std::uint64_t end, std::vector<SeriesPoint>& points) {
+void append_extremes(const std::vector<std::int32_t>& series, std::uint64_t begin, std::uint64_t end,
+                     std::vector<SeriesPoint>& points)
+{
     const auto first = series.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto last = series.begin() + static_cast<std::ptrdiff_t>(end);
     // The first lowest and the first highest, so a flat column is one point.
@@ -37,8 +39,8 @@ void append_extremes(const std::vector<std::int32_t>& series, std::uint64_t begi
 
 }  // namespace
 
-std::vector<SeriesPoint> keep_column_extremes(const std::vector<std::int32_t>& series,
-                                              std::uint64_t columns) {
+std::vector<SeriesPoint> keep_column_extremes(const std::vector<std::int32_t>& series, std::uint64_t columns)
+{
     const std::uint64_t count = series.size();
     if (count <= columns) {
         return all_points(series);

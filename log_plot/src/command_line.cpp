@@ -5,28 +5,29 @@
 
 namespace log_plot {
 
-const char kUsage[] =
-    "Usage: log-plot [LOG] [SVG]\n"
-    "Draw a temperature log written by the monitor as an SVG chart.\n"
-    "\n"
-    "  LOG         the log to read (default: log_fac.txt)\n"
-    "  SVG         where to write the chart (default: log_fac.svg)\n"
-    "  -h, --help  show this help and exit\n"
-    "\n"
-    "Exit status: 0 chart written, 1 log unreadable or malformed or chart not\n"
-    "written (an existing chart is then left as it was), 2 wrong usage.\n";
+const char kUsage[] = "Usage: log-plot [LOG] [SVG]\n"
+                      "Draw a temperature log written by the monitor as an SVG chart.\n"
+                      "\n"
+                      "  LOG         the log to read (default: log_fac.txt)\n"
+                      "  SVG         where to write the chart (default: log_fac.svg)\n"
+                      "  -h, --help  show this help and exit\n"
+                      "\n"
+                      "Exit status: 0 chart written, 1 log unreadable or malformed or chart not\n"
+                      "written (an existing chart is then left as it was), 2 wrong usage.\n";
 
 namespace {
 
 constexpr std::size_t kMostFileArguments = 2;
 
-bool is_option(std::string_view argument) {
+bool is_option(std::string_view argument)
+{
     return argument.size() > 1 && argument.front() == '-';
 }
 
 }  // namespace
 
-Options parse_command_line(int count, const char* const* arguments) {
+Options parse_command_line(int count, const char* const* arguments)
+{
     Options options;
     std::vector<std::string> files;
     bool options_ended = false;
@@ -45,8 +46,10 @@ Options parse_command_line(int count, const char* const* arguments) {
     if (files.size() > kMostFileArguments) {
         throw UsageError("too many arguments");
     }
-    if (!files.empty()) options.log_path = files[0];
-    if (files.size() > 1) options.svg_path = files[1];
+    if (!files.empty())
+        options.log_path = files[0];
+    if (files.size() > 1)
+        options.svg_path = files[1];
     return options;
 }
 

@@ -9,7 +9,8 @@ struct LinearScale {
     double range_low;
     double range_high;
 
-    double operator()(double number) const {
+    double operator()(double number) const
+    {
         return range_low + (number - domain_low) * (range_high - range_low) / (domain_high - domain_low);
     }
 };

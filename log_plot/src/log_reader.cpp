@@ -1,12 +1,12 @@
 #include "log_reader.h"
 
-#include "log_format.h"
-#include "number_format.h"
-#include "reading_line.h"
-
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+
+#include "log_format.h"
+#include "number_format.h"
+#include "reading_line.h"
 
 namespace log_plot {
 
@@ -20,7 +20,8 @@ constexpr unsigned char kLastPrintable = 0x7e;
 constexpr int kBitsPerHexDigit = 4;
 constexpr unsigned char kHexDigitMask = 0xf;
 
-std::string escaped_character(unsigned char c) {
+std::string escaped_character(unsigned char c)
+{
     if (c == '"' || c == '\\') {
         return std::string{'\\', static_cast<char>(c)};
     }
@@ -28,13 +29,13 @@ std::string escaped_character(unsigned char c) {
         return std::string(1, static_cast<char>(c));
     }
     static const char hex_digits[] = "0123456789abcdef";
-    return std::string{'\\', 'x', hex_digits[c >> kBitsPerHexDigit],
-                       hex_digits[c & kHexDigitMask]};
+    return std::string{'\\', 'x', hex_digits[c >> kBitsPerHexDigit], hex_digits[c & kHexDigitMask]};
 }
 
 // The line as the user should see it: quoted, with control characters and
 // stray bytes spelled out.
-std::string quoted(std::string_view line) {
+std::string quoted(std::string_view line)
+{
     std::string text = "\"";
     for (std::size_t i = 0; i < line.size() && i < kMaxQuotedCharacters; ++i) {
         text += escaped_character(static_cast<unsigned char>(line[i]));
@@ -43,7 +44,8 @@ std::string quoted(std::string_view line) {
     return text;
 }
 
-std::string_view without_carriage_return(std::string_view line) {
+std::string_view without_carriage_return(std::string_view line)
+{
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
@@ -54,7 +56,8 @@ class LineChecker {
 public:
     LineChecker(const std::string& name, TemperatureLog& log) : name_(name), log_(log) {}
 
-    void take(std::string_view line) {
+    void take(std::string_view line)
+    {
         ++line_number_;
         const ReadingLine reading = classify_line(line);
         if (reading.form == LineForm::unknown) {
@@ -70,18 +73,20 @@ public:
 private:
     bool expecting_temperature() const { return log_.values.size() == log_.temperatures.size(); }
 
-    void take_temperature(const ReadingLine& reading, std::string_view line) {
+    void take_temperature(const ReadingLine& reading, std::string_view line)
+    {
         if (reading.form != LineForm::temperature) {
             fail("expected a temperature line, found a value: " + quoted(line));
         }
         if (reading.number > kMaxTemperatureHundredths) {
-            fail("temperature out of range 0.00.." + format_hundredths(kMaxTemperatureHundredths) +
-                 ": " + quoted(line));
+            fail("temperature out of range 0.00.." + format_hundredths(kMaxTemperatureHundredths) + ": " +
+                 quoted(line));
         }
         log_.temperatures.push_back(static_cast<std::int32_t>(reading.number));
     }
 
-    void take_value(const ReadingLine& reading, std::string_view line) {
+    void take_value(const ReadingLine& reading, std::string_view line)
+    {
         if (reading.form != LineForm::value) {
             fail("expected a value line after the temperature, found: " + quoted(line));
         }
@@ -91,7 +96,8 @@ private:
         log_.values.push_back(static_cast<std::int32_t>(reading.number));
     }
 
-    [[noreturn]] void fail(const std::string& problem) const {
+    [[noreturn]] void fail(const std::string& problem) const
+    {
         throw LogError(name_ + ":" + std::to_string(line_number_) + ": " + problem);
     }
 
@@ -102,7 +108,8 @@ private:
 
 }  // namespace
 
-TemperatureLog read_log(std::istream& in, const std::string& name) {
+TemperatureLog read_log(std::istream& in, const std::string& name)
+{
     TemperatureLog log;
     LineChecker checker(name, log);
     std::string line;
@@ -115,7 +122,8 @@ TemperatureLog read_log(std::istream& in, const std::string& name) {
     return log;
 }
 
-TemperatureLog read_log(const std::string& path) {
+TemperatureLog read_log(const std::string& path)
+{
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         throw LogError(path + ": is a folder, not a log");

@@ -9,14 +9,15 @@ namespace {
 constexpr int kDecimalBase = 10;
 constexpr std::size_t kDigitsPerGroup = 3;
 
-std::string two_digits(std::int64_t number) {
-    return std::string{static_cast<char>('0' + number / kDecimalBase),
-                       static_cast<char>('0' + number % kDecimalBase)};
+std::string two_digits(std::int64_t number)
+{
+    return std::string{static_cast<char>('0' + number / kDecimalBase), static_cast<char>('0' + number % kDecimalBase)};
 }
 
 }  // namespace
 
-std::string format_hundredths(std::int64_t hundredths, int decimals) {
+std::string format_hundredths(std::int64_t hundredths, int decimals)
+{
     const bool negative = hundredths < 0;
     const std::int64_t magnitude = negative ? -hundredths : hundredths;
     std::string text = (negative ? "-" : "") + std::to_string(magnitude / kHundredthsPerDegree);
@@ -27,7 +28,8 @@ std::string format_hundredths(std::int64_t hundredths, int decimals) {
     return text;
 }
 
-std::string format_count(std::uint64_t count) {
+std::string format_count(std::uint64_t count)
+{
     const std::string digits = std::to_string(count);
     std::string text;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -40,7 +42,8 @@ std::string format_count(std::uint64_t count) {
     return text;
 }
 
-std::string readings_phrase(std::uint64_t count) {
+std::string readings_phrase(std::uint64_t count)
+{
     return format_count(count) + (count == 1 ? " reading" : " readings");
 }
 

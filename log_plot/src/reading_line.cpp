@@ -14,7 +14,8 @@ constexpr int kDecimalBase = 10;
 
 // The number a run of digits spells, or kNotDigits when `text` is empty or
 // holds anything else.
-std::int64_t digits_value(std::string_view text) {
+std::int64_t digits_value(std::string_view text)
+{
     if (text.empty()) {
         return kNotDigits;
     }
@@ -32,7 +33,8 @@ std::int64_t digits_value(std::string_view text) {
 }
 
 // "23.50": digits, a point, exactly two decimals.
-ReadingLine as_temperature(std::string_view line, std::size_t point) {
+ReadingLine as_temperature(std::string_view line, std::size_t point)
+{
     const std::int64_t whole = digits_value(line.substr(0, point));
     const std::int64_t decimals = digits_value(line.substr(point + 1));
     if (whole == kNotDigits || decimals == kNotDigits) {
@@ -42,7 +44,8 @@ ReadingLine as_temperature(std::string_view line, std::size_t point) {
 }
 
 // "  7", " 42", "255": digits pushed to the right of a three-character field.
-ReadingLine as_value(std::string_view line) {
+ReadingLine as_value(std::string_view line)
+{
     const std::size_t first_digit = line.find_first_not_of(' ');
     const std::int64_t value =
         first_digit == std::string_view::npos ? kNotDigits : digits_value(line.substr(first_digit));
@@ -54,7 +57,8 @@ ReadingLine as_value(std::string_view line) {
 
 }  // namespace
 
-ReadingLine classify_line(std::string_view line) {
+ReadingLine classify_line(std::string_view line)
+{
     const std::size_t point = line.find('.');
     if (point != std::string_view::npos && line.size() - point - 1 == kTemperatureDecimals) {
         return as_temperature(line, point);

@@ -5,7 +5,11 @@
 
 namespace log_plot {
 
-enum class LineForm { temperature, value, unknown };
+enum class LineForm {
+    temperature,
+    value,
+    unknown
+};
 
 struct ReadingLine {
     LineForm form;

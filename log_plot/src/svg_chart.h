@@ -1,8 +1,8 @@
 #pragma once
 
-#include "log_reader.h"
-
 #include <string>
+
+#include "log_reader.h"
 
 namespace log_plot {
 

@@ -1,9 +1,9 @@
 #include "svg_writer.h"
 
-#include "xml_text.h"
-
 #include <cmath>
 #include <cstdint>
+
+#include "xml_text.h"
 
 namespace log_plot {
 
@@ -14,7 +14,8 @@ constexpr int kDecimalBase = 10;
 // Characters one polyline point takes at most ("123.4,567.8 "), to reserve room.
 constexpr std::size_t kCharactersPerPoint = 12;
 
-void append_position(double position, std::string& out) {
+void append_position(double position, std::string& out)
+{
     const std::int64_t tenths = std::llround(position * kTenthsPerPixel);
     const std::int64_t magnitude = tenths < 0 ? -tenths : tenths;
     if (tenths < 0) {
@@ -27,10 +28,10 @@ void append_position(double position, std::string& out) {
 
 }  // namespace
 
-SvgWriter::SvgWriter(int width, int height, std::string_view style_sheet, std::string_view title) {
-    const std::string size = "width=\"" + std::to_string(width) + "\" height=\"" +
-                             std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
-                             " " + std::to_string(height) + "\"";
+SvgWriter::SvgWriter(int width, int height, std::string_view style_sheet, std::string_view title)
+{
+    const std::string size = "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                             "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) + "\"";
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">\n";
     out_ += "<title>" + xml_text(title) + "</title>\n";
@@ -39,7 +40,8 @@ SvgWriter::SvgWriter(int width, int height, std::string_view style_sheet, std::s
     out_ += "</style>\n";
 }
 
-void SvgWriter::open_element(std::string_view name, std::string_view css_class) {
+void SvgWriter::open_element(std::string_view name, std::string_view css_class)
+{
     out_ += '<';
     out_ += name;
     out_ += " class=\"";
@@ -47,7 +49,8 @@ void SvgWriter::open_element(std::string_view name, std::string_view css_class) 
     out_ += '"';
 }
 
-void SvgWriter::attribute(std::string_view name, double position) {
+void SvgWriter::attribute(std::string_view name, double position)
+{
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
@@ -55,7 +58,8 @@ void SvgWriter::attribute(std::string_view name, double position) {
     out_ += '"';
 }
 
-void SvgWriter::rect(Point corner, double width, double height, std::string_view css_class) {
+void SvgWriter::rect(Point corner, double width, double height, std::string_view css_class)
+{
     open_element("rect", css_class);
     attribute("x", corner.x);
     attribute("y", corner.y);
@@ -64,7 +68,8 @@ void SvgWriter::rect(Point corner, double width, double height, std::string_view
     out_ += "/>\n";
 }
 
-void SvgWriter::line(Point from, Point to, std::string_view css_class) {
+void SvgWriter::line(Point from, Point to, std::string_view css_class)
+{
     open_element("line", css_class);
     attribute("x1", from.x);
     attribute("y1", from.y);
@@ -73,7 +78,8 @@ void SvgWriter::line(Point from, Point to, std::string_view css_class) {
     out_ += "/>\n";
 }
 
-void SvgWriter::polyline(const std::vector<Point>& points, std::string_view css_class) {
+void SvgWriter::polyline(const std::vector<Point>& points, std::string_view css_class)
+{
     out_.reserve(out_.size() + points.size() * kCharactersPerPoint);
     open_element("polyline", css_class);
     out_ += " points=\"";
@@ -88,7 +94,8 @@ void SvgWriter::polyline(const std::vector<Point>& points, std::string_view css_
     out_ += "\"/>\n";
 }
 
-void SvgWriter::circle(Point center, double radius, std::string_view css_class) {
+void SvgWriter::circle(Point center, double radius, std::string_view css_class)
+{
     open_element("circle", css_class);
     attribute("cx", center.x);
     attribute("cy", center.y);
@@ -97,7 +104,8 @@ void SvgWriter::circle(Point center, double radius, std::string_view css_class) 
 }
 
 void SvgWriter::text_element(Point at, std::string_view extra_attributes, std::string_view content,
-                             std::string_view css_class) {
+                             std::string_view css_class)
+{
     open_element("text", css_class);
     attribute("x", at.x);
     attribute("y", at.y);
@@ -107,16 +115,19 @@ void SvgWriter::text_element(Point at, std::string_view extra_attributes, std::s
     out_ += "</text>\n";
 }
 
-void SvgWriter::text(Point baseline, std::string_view content, std::string_view css_class) {
+void SvgWriter::text(Point baseline, std::string_view content, std::string_view css_class)
+{
     text_element(baseline, "", content, css_class);
 }
 
-void SvgWriter::tick_label(Point middle, std::string_view content, std::string_view css_class) {
+void SvgWriter::tick_label(Point middle, std::string_view content, std::string_view css_class)
+{
     // A third of the font size puts the middle of the digits on the tick.
     text_element(middle, " dy=\"0.35em\"", content, css_class);
 }
 
-void SvgWriter::upward_text(Point baseline, std::string_view content, std::string_view css_class) {
+void SvgWriter::upward_text(Point baseline, std::string_view content, std::string_view css_class)
+{
     std::string turn = " transform=\"rotate(-90 ";
     append_position(baseline.x, turn);
     turn += ' ';
@@ -125,7 +136,8 @@ void SvgWriter::upward_text(Point baseline, std::string_view content, std::strin
     text_element(baseline, turn, content, css_class);
 }
 
-std::string SvgWriter::finish() {
+std::string SvgWriter::finish()
+{
     out_ += "</svg>\n";
     return std::move(out_);
 }

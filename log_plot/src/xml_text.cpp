@@ -25,7 +25,8 @@ constexpr LeadBytes kLeadBytes[] = {
 };
 
 // 0 when `lead` cannot start a sequence.
-std::size_t sequence_length(unsigned char lead) {
+std::size_t sequence_length(unsigned char lead)
+{
     for (const LeadBytes& range : kLeadBytes) {
         if (lead >= range.first && lead <= range.last) {
             return range.sequence_length;
@@ -34,7 +35,8 @@ std::size_t sequence_length(unsigned char lead) {
     return 0;
 }
 
-bool continues_sequence(std::string_view text, std::size_t start, std::size_t length) {
+bool continues_sequence(std::string_view text, std::size_t start, std::size_t length)
+{
     if (length == 0 || start + length > text.size()) {
         return false;
     }
@@ -46,23 +48,35 @@ bool continues_sequence(std::string_view text, std::size_t start, std::size_t le
     return true;
 }
 
-void append_ascii(char c, std::string& out) {
+void append_ascii(char c, std::string& out)
+{
     switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: {
-            const auto byte = static_cast<unsigned char>(c);
-            out += byte < kFirstPrintable || byte == kDelete ? kReplacement : c;
-        }
+    case '&':
+        out += "&amp;";
+        break;
+    case '<':
+        out += "&lt;";
+        break;
+    case '>':
+        out += "&gt;";
+        break;
+    case '"':
+        out += "&quot;";
+        break;
+    case '\'':
+        out += "&apos;";
+        break;
+    default: {
+        const auto byte = static_cast<unsigned char>(c);
+        out += byte < kFirstPrintable || byte == kDelete ? kReplacement : c;
+    }
     }
 }
 
 }  // namespace
 
-std::string xml_text(std::string_view text) {
+std::string xml_text(std::string_view text)
+{
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));

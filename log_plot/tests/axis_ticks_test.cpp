@@ -1,28 +1,37 @@
-#include "axis_ticks.h"
-
 #include <gtest/gtest.h>
+
+#include "axis_ticks.h"
 
 namespace log_plot {
 namespace {
 
-TEST(NiceStep, IsTheSmallestOneTwoOrFiveStepThatFits) {
+TEST(NiceStep, IsTheSmallestOneTwoOrFiveStepThatFits)
+{
     struct Case {
         std::int64_t span;
         int most_intervals;
         std::int64_t step;
     };
     const std::vector<Case> cases = {
-        {0, 8, 1},           {1, 8, 1},          {8, 8, 1},       {9, 8, 2},
-        {16, 8, 2},          {17, 8, 5},         {41, 8, 10},     {255, 6, 50},
-        {999'999, 8, 200'000}, {1'638'300, 8, 500'000}, {1'600'001, 8, 500'000},
+        {0, 8, 1},
+        {1, 8, 1},
+        {8, 8, 1},
+        {9, 8, 2},
+        {16, 8, 2},
+        {17, 8, 5},
+        {41, 8, 10},
+        {255, 6, 50},
+        {999'999, 8, 200'000},
+        {1'638'300, 8, 500'000},
+        {1'600'001, 8, 500'000},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nice_step(c.span, c.most_intervals), c.step)
-            << "span " << c.span << " in " << c.most_intervals;
+        EXPECT_EQ(nice_step(c.span, c.most_intervals), c.step) << "span " << c.span << " in " << c.most_intervals;
     }
 }
 
-TEST(TicksBetween, AreTheStepMultiplesInsideTheRangeEndsIncluded) {
+TEST(TicksBetween, AreTheStepMultiplesInsideTheRangeEndsIncluded)
+{
     EXPECT_EQ(ticks_between(1, 5, 1), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(ticks_between(1, 1'000'000, 200'000),
               (std::vector<std::int64_t>{200'000, 400'000, 600'000, 800'000, 1'000'000}));
@@ -30,7 +39,8 @@ TEST(TicksBetween, AreTheStepMultiplesInsideTheRangeEndsIncluded) {
     EXPECT_EQ(ticks_between(1, 1, 1), (std::vector<std::int64_t>{1}));
 }
 
-TEST(NiceRange, WidensToWholeStepsAroundTheData) {
+TEST(NiceRange, WidensToWholeStepsAroundTheData)
+{
     struct Case {
         std::int64_t low, high;
         AxisRange range;

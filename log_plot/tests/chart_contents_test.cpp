@@ -1,10 +1,10 @@
 // What the chart of a log shows: the readings where the axes say they are,
 // the labels, the title's figures, whatever the log's line ends.
 
+#include <gtest/gtest.h>
+
 #include "chart_inspection.h"
 #include "log_plot_run.h"
-
-#include <gtest/gtest.h>
 
 namespace log_plot_test {
 namespace {
@@ -20,28 +20,26 @@ struct Reading {
     int value;
 };
 
-const std::vector<std::string> kSmallLog = {"20.00", "  0", "22.00", "255", "25.00", "128",
-                                            "21.50", "  7", "23.00", " 42"};
-const std::vector<Reading> kSmallLogReadings = {
-    {20.00, 0}, {22.00, 255}, {25.00, 128}, {21.50, 7}, {23.00, 42}};
+const std::vector<std::string> kSmallLog = {"20.00", "  0",   "22.00", "255",   "25.00",
+                                            "128",   "21.50", "  7",   "23.00", " 42"};
+const std::vector<Reading> kSmallLogReadings = {{20.00, 0}, {22.00, 255}, {25.00, 128}, {21.50, 7}, {23.00, 42}};
 
-RunResult plot(const Workspace& workspace, const std::string& log) {
+RunResult plot(const Workspace& workspace, const std::string& log)
+{
     workspace.write("log_fac.txt", log);
     return workspace.run_log_plot({"log_fac.txt", "chart.svg"});
 }
 
-TEST(ChartContents, SmallLogPutsEachReadingWhereItsAxesSay) {
+TEST(ChartContents, SmallLogPutsEachReadingWhereItsAxesSay)
+{
     Workspace workspace;
     ASSERT_EQ(plot(workspace, log_text(kSmallLog)).exit_status, 0);
     const std::string svg = workspace.read("chart.svg");
 
     EXPECT_EQ(chart_title(svg), "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
-    EXPECT_EQ(label_texts(svg, "reading-label"),
-              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(label_texts(svg, "temperature-label"),
-              (std::vector<std::string>{"20", "21", "22", "23", "24", "25"}));
-    EXPECT_EQ(label_texts(svg, "value-label"),
-              (std::vector<std::string>{"0", "50", "100", "150", "200", "250"}));
+    EXPECT_EQ(label_texts(svg, "reading-label"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(label_texts(svg, "temperature-label"), (std::vector<std::string>{"20", "21", "22", "23", "24", "25"}));
+    EXPECT_EQ(label_texts(svg, "value-label"), (std::vector<std::string>{"0", "50", "100", "150", "200", "250"}));
 
     const auto reading_axis = labels(svg, "reading-label");
     const auto temperature_axis = labels(svg, "temperature-label");
@@ -55,24 +53,21 @@ TEST(ChartContents, SmallLogPutsEachReadingWhereItsAxesSay) {
         const double x = axis_position(reading_axis, static_cast<double>(i + 1), kAlongX);
         EXPECT_NEAR(temperatures[i].x, x, kPositionTolerance);
         EXPECT_NEAR(values[i].x, x, kPositionTolerance);
-        EXPECT_NEAR(temperatures[i].y,
-                    axis_position(temperature_axis, kSmallLogReadings[i].temperature, kAlongY),
+        EXPECT_NEAR(temperatures[i].y, axis_position(temperature_axis, kSmallLogReadings[i].temperature, kAlongY),
                     kPositionTolerance);
-        EXPECT_NEAR(values[i].y, axis_position(value_axis, kSmallLogReadings[i].value, kAlongY),
-                    kPositionTolerance);
+        EXPECT_NEAR(values[i].y, axis_position(value_axis, kSmallLogReadings[i].value, kAlongY), kPositionTolerance);
     }
 }
 
-TEST(ChartContents, TemperatureLabelsStepByOneTwoOrFiveAndShowTheDecimalsTheyNeed) {
+TEST(ChartContents, TemperatureLabelsStepByOneTwoOrFiveAndShowTheDecimalsTheyNeed)
+{
     struct Case {
         std::vector<std::string> log;
         std::vector<std::string> temperature_labels;
     };
     const std::vector<Case> cases = {
-        {{"23.41", " 10", "23.47", " 20"},
-         {"23.41", "23.42", "23.43", "23.44", "23.45", "23.46", "23.47"}},
-        {{"19.95", " 10", "20.30", " 20"},
-         {"19.95", "20.00", "20.05", "20.10", "20.15", "20.20", "20.25", "20.30"}},
+        {{"23.41", " 10", "23.47", " 20"}, {"23.41", "23.42", "23.43", "23.44", "23.45", "23.46", "23.47"}},
+        {{"19.95", " 10", "20.30", " 20"}, {"19.95", "20.00", "20.05", "20.10", "20.15", "20.20", "20.25", "20.30"}},
         {{"19.95", " 10", "21.00", " 20"}, {"19.8", "20.0", "20.2", "20.4", "20.6", "20.8", "21.0"}},
         {{"0.00", "  0", "16383.00", "255"}, {"0", "5000", "10000", "15000", "20000"}},
         // A flat temperature still gets an axis around it.
@@ -86,7 +81,8 @@ TEST(ChartContents, TemperatureLabelsStepByOneTwoOrFiveAndShowTheDecimalsTheyNee
     }
 }
 
-TEST(ChartContents, ThousandsOfReadingsGetRoundReadingLabels) {
+TEST(ChartContents, ThousandsOfReadingsGetRoundReadingLabels)
+{
     std::vector<std::string> log;
     for (int i = 0; i < 2500; ++i) {
         log.insert(log.end(), {"21.00", " 99"});
@@ -94,13 +90,12 @@ TEST(ChartContents, ThousandsOfReadingsGetRoundReadingLabels) {
     Workspace workspace;
     ASSERT_EQ(plot(workspace, log_text(log)).exit_status, 0);
     const std::string svg = workspace.read("chart.svg");
-    EXPECT_EQ(label_texts(svg, "reading-label"),
-              (std::vector<std::string>{"500", "1,000", "1,500", "2,000", "2,500"}));
-    EXPECT_EQ(chart_title(svg),
-              "Temperature log: 2,500 readings, min 21.00, mean 21.00, max 21.00");
+    EXPECT_EQ(label_texts(svg, "reading-label"), (std::vector<std::string>{"500", "1,000", "1,500", "2,000", "2,500"}));
+    EXPECT_EQ(chart_title(svg), "Temperature log: 2,500 readings, min 21.00, mean 21.00, max 21.00");
 }
 
-TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted) {
+TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted)
+{
     const std::vector<std::string> full_readings = {"20.00", " 10", "21.00", " 20", "22.00", " 30"};
     struct Case {
         const char* name;
@@ -119,13 +114,13 @@ TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted) {
         EXPECT_EQ(chart_title(svg), "Temperature log: 4 readings, min 20.00, mean 21.50, max 23.00");
         const auto temperatures = series(svg, "temperature-series");
         ASSERT_EQ(temperatures.size(), 4u);
-        EXPECT_NEAR(temperatures.back().x, axis_position(labels(svg, "reading-label"), 4, kAlongX),
-                    kPositionTolerance);
+        EXPECT_NEAR(temperatures.back().x, axis_position(labels(svg, "reading-label"), 4, kAlongX), kPositionTolerance);
         EXPECT_EQ(series(svg, "value-series").size(), 3u);
     }
 }
 
-TEST(ChartContents, LoneReadingIsADotAboveItsReadingNumber) {
+TEST(ChartContents, LoneReadingIsADotAboveItsReadingNumber)
+{
     Workspace workspace;
     ASSERT_EQ(plot(workspace, log_text({"23.50", " 42"})).exit_status, 0);
     const std::string svg = workspace.read("chart.svg");
@@ -140,11 +135,11 @@ TEST(ChartContents, LoneReadingIsADotAboveItsReadingNumber) {
     EXPECT_NEAR(value_dots[0].x, reading_axis[0].x, kPositionTolerance);
     EXPECT_NEAR(temperature_dots[0].y, axis_position(labels(svg, "temperature-label"), 23.5, kAlongY),
                 kPositionTolerance);
-    EXPECT_NEAR(value_dots[0].y, axis_position(labels(svg, "value-label"), 42, kAlongY),
-                kPositionTolerance);
+    EXPECT_NEAR(value_dots[0].y, axis_position(labels(svg, "value-label"), 42, kAlongY), kPositionTolerance);
 }
 
-TEST(ChartContents, WindowsLineEndsGiveTheSameChart) {
+TEST(ChartContents, WindowsLineEndsGiveTheSameChart)
+{
     Workspace unix_log;
     Workspace windows_log;
     ASSERT_EQ(plot(unix_log, log_text(kSmallLog, "\n")).exit_status, 0);
@@ -152,20 +147,21 @@ TEST(ChartContents, WindowsLineEndsGiveTheSameChart) {
     EXPECT_EQ(windows_log.read("chart.svg"), unix_log.read("chart.svg"));
 }
 
-TEST(ChartContents, EmptyLogGivesAChartSayingThereAreNoReadings) {
+TEST(ChartContents, EmptyLogGivesAChartSayingThereAreNoReadings)
+{
     Workspace workspace;
     const RunResult result = plot(workspace, "");
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.out, "log-plot: chart of 0 readings written to chart.svg\n");
     const std::string svg = workspace.read("chart.svg");
     EXPECT_EQ(chart_title(svg), "Temperature log: no readings");
-    EXPECT_EQ(label_texts(svg, "empty-note"),
-              (std::vector<std::string>{"There are no readings in this log."}));
+    EXPECT_EQ(label_texts(svg, "empty-note"), (std::vector<std::string>{"There are no readings in this log."}));
     EXPECT_FALSE(has_series(svg, "temperature-series"));
     EXPECT_FALSE(has_series(svg, "value-series"));
 }
 
-TEST(ChartContents, WithoutArgumentsReadsLogFacTxtAndWritesLogFacSvg) {
+TEST(ChartContents, WithoutArgumentsReadsLogFacTxtAndWritesLogFacSvg)
+{
     Workspace workspace;
     workspace.write("log_fac.txt", log_text(kSmallLog));
     const RunResult result = workspace.run_log_plot({});
@@ -173,11 +169,11 @@ TEST(ChartContents, WithoutArgumentsReadsLogFacTxtAndWritesLogFacSvg) {
     EXPECT_EQ(result.out, "log-plot: chart of 5 readings written to log_fac.svg\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(workspace.file_names(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
-    EXPECT_EQ(label_texts(workspace.read("log_fac.svg"), "subtitle"),
-              (std::vector<std::string>{"log_fac.txt"}));
+    EXPECT_EQ(label_texts(workspace.read("log_fac.svg"), "subtitle"), (std::vector<std::string>{"log_fac.txt"}));
 }
 
-TEST(ChartContents, NewChartReplacesAnOldOne) {
+TEST(ChartContents, NewChartReplacesAnOldOne)
+{
     Workspace workspace;
     workspace.write("chart.svg", "an old chart");
     ASSERT_EQ(plot(workspace, log_text(kSmallLog)).exit_status, 0);

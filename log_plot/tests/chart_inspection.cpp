@@ -19,15 +19,18 @@ constexpr std::size_t kPngHeaderSize = 24;
 constexpr int kBitsPerByte = 8;
 constexpr std::size_t kBytesPerDimension = 4;
 
-double label_number(const std::string& text) {
+double label_number(const std::string& text)
+{
     std::string digits;
     for (char c : text) {
-        if (c != ',') digits += c;
+        if (c != ',')
+            digits += c;
     }
     return std::stod(digits);
 }
 
-unsigned big_endian_at(const std::string& bytes, std::size_t offset) {
+unsigned big_endian_at(const std::string& bytes, std::size_t offset)
+{
     unsigned number = 0;
     for (std::size_t i = 0; i < kBytesPerDimension; ++i) {
         number = (number << kBitsPerByte) | static_cast<unsigned char>(bytes[offset + i]);
@@ -37,14 +40,16 @@ unsigned big_endian_at(const std::string& bytes, std::size_t offset) {
 
 }  // namespace
 
-std::string chart_title(const std::string& svg) {
+std::string chart_title(const std::string& svg)
+{
     std::smatch match;
     return std::regex_search(svg, match, std::regex("<title>([^<]*)</title>")) ? match[1].str() : "";
 }
 
-std::vector<Label> labels(const std::string& svg, const std::string& css_class) {
-    const std::regex text_element("<text class=\"" + css_class + "\" x=\"" + kNumber + "\" y=\"" +
-                                  kNumber + "\"[^>]*>([^<]*)</text>");
+std::vector<Label> labels(const std::string& svg, const std::string& css_class)
+{
+    const std::regex text_element("<text class=\"" + css_class + "\" x=\"" + kNumber + "\" y=\"" + kNumber +
+                                  "\"[^>]*>([^<]*)</text>");
     std::vector<Label> found;
     for (std::sregex_iterator it(svg.begin(), svg.end(), text_element), end; it != end; ++it) {
         found.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
@@ -52,7 +57,8 @@ std::vector<Label> labels(const std::string& svg, const std::string& css_class) 
     return found;
 }
 
-std::vector<std::string> label_texts(const std::string& svg, const std::string& css_class) {
+std::vector<std::string> label_texts(const std::string& svg, const std::string& css_class)
+{
     std::vector<std::string> texts;
     for (const Label& label : labels(svg, css_class)) {
         texts.push_back(label.text);
@@ -60,11 +66,13 @@ std::vector<std::string> label_texts(const std::string& svg, const std::string& 
     return texts;
 }
 
-bool has_series(const std::string& svg, const std::string& css_class) {
+bool has_series(const std::string& svg, const std::string& css_class)
+{
     return svg.find("<polyline class=\"" + css_class + "\"") != std::string::npos;
 }
 
-std::vector<ChartPoint> series(const std::string& svg, const std::string& css_class) {
+std::vector<ChartPoint> series(const std::string& svg, const std::string& css_class)
+{
     std::smatch match;
     const std::regex polyline("<polyline class=\"" + css_class + "\" points=\"([^\"]*)\"");
     std::vector<ChartPoint> points;
@@ -80,9 +88,9 @@ std::vector<ChartPoint> series(const std::string& svg, const std::string& css_cl
     return points;
 }
 
-std::vector<ChartPoint> markers(const std::string& svg, const std::string& css_class) {
-    const std::regex circle("<circle class=\"" + css_class + "\" cx=\"" + kNumber + "\" cy=\"" +
-                            kNumber + "\"");
+std::vector<ChartPoint> markers(const std::string& svg, const std::string& css_class)
+{
+    const std::regex circle("<circle class=\"" + css_class + "\" cx=\"" + kNumber + "\" cy=\"" + kNumber + "\"");
     std::vector<ChartPoint> centres;
     for (std::sregex_iterator it(svg.begin(), svg.end(), circle), end; it != end; ++it) {
         centres.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
@@ -90,7 +98,8 @@ std::vector<ChartPoint> markers(const std::string& svg, const std::string& css_c
     return centres;
 }
 
-double axis_position(const std::vector<Label>& axis_labels, double number, bool along_x) {
+double axis_position(const std::vector<Label>& axis_labels, double number, bool along_x)
+{
     if (axis_labels.size() < 2) {
         throw std::invalid_argument("an axis needs two labels to be read");
     }
@@ -103,7 +112,8 @@ double axis_position(const std::vector<Label>& axis_labels, double number, bool 
     return from + (number - first_number) * (to - from) / (last_number - first_number);
 }
 
-PngSize png_size(const std::string& png) {
+PngSize png_size(const std::string& png)
+{
     if (png.size() < kPngHeaderSize || png.compare(0, kPngSignature.size(), kPngSignature) != 0) {
         return {0, 0};
     }

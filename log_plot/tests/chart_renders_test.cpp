@@ -1,10 +1,10 @@
 // The chart is well-formed XML and an SVG renderer draws it: xmllint
 // (Debian libxml2-utils) checks the one, rsvg-convert (librsvg2-bin) the other.
 
+#include <gtest/gtest.h>
+
 #include "chart_inspection.h"
 #include "log_plot_run.h"
-
-#include <gtest/gtest.h>
 
 namespace log_plot_test {
 namespace {
@@ -13,7 +13,8 @@ constexpr unsigned kChartWidth = 960;
 constexpr unsigned kChartHeight = 540;
 
 // A saw tooth in both series, enough readings to be drawn per pixel column.
-std::string many_readings(int count) {
+std::string many_readings(int count)
+{
     constexpr int kLowest = 2000;
     constexpr int kTooth = 900;
     constexpr int kValues = 256;
@@ -40,7 +41,8 @@ const std::vector<Case> kLogs = {
     {"a name in UTF-8", "température.txt", log_text({"20.00", " 10"})},
 };
 
-TEST(ChartRenders, IsWellFormedXmlAndRendersToPng) {
+TEST(ChartRenders, IsWellFormedXmlAndRendersToPng)
+{
     for (const Case& c : kLogs) {
         SCOPED_TRACE(c.name);
         Workspace workspace;
@@ -52,8 +54,8 @@ TEST(ChartRenders, IsWellFormedXmlAndRendersToPng) {
         EXPECT_EQ(checked.exit_status, 0) << checked.err;
         EXPECT_EQ(checked.err, "");
 
-        const RunResult rendered = workspace.run_tool(
-            "rsvg-convert", "librsvg2-bin", {"--format=png", "--output=chart.png", "chart.svg"});
+        const RunResult rendered =
+            workspace.run_tool("rsvg-convert", "librsvg2-bin", {"--format=png", "--output=chart.png", "chart.svg"});
         EXPECT_EQ(rendered.exit_status, 0) << rendered.err;
         const PngSize size = png_size(workspace.read("chart.png"));
         EXPECT_EQ(size.width, kChartWidth);

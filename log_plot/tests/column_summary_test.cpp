@@ -1,13 +1,13 @@
-#include "column_summary.h"
-
 #include <gtest/gtest.h>
-
 #include <random>
+
+#include "column_summary.h"
 
 namespace log_plot {
 namespace {
 
-std::vector<std::pair<std::uint64_t, std::int32_t>> as_pairs(const std::vector<SeriesPoint>& points) {
+std::vector<std::pair<std::uint64_t, std::int32_t>> as_pairs(const std::vector<SeriesPoint>& points)
+{
     std::vector<std::pair<std::uint64_t, std::int32_t>> pairs;
     for (const SeriesPoint& point : points) {
         pairs.emplace_back(point.index, point.value);
@@ -15,20 +15,23 @@ std::vector<std::pair<std::uint64_t, std::int32_t>> as_pairs(const std::vector<S
     return pairs;
 }
 
-TEST(ColumnSummary, KeepsEveryPointWhenTheyFit) {
+TEST(ColumnSummary, KeepsEveryPointWhenTheyFit)
+{
     EXPECT_EQ(as_pairs(keep_column_extremes({5, 1, 9}, 3)),
               (std::vector<std::pair<std::uint64_t, std::int32_t>>{{0, 5}, {1, 1}, {2, 9}}));
     EXPECT_TRUE(keep_column_extremes({}, 3).empty());
 }
 
-TEST(ColumnSummary, KeepsEachColumnsLowAndHighInTheOrderTheyCame) {
+TEST(ColumnSummary, KeepsEachColumnsLowAndHighInTheOrderTheyCame)
+{
     using Kept = std::vector<std::pair<std::uint64_t, std::int32_t>>;
     EXPECT_EQ(as_pairs(keep_column_extremes({5, 1, 9, 3}, 1)), (Kept{{1, 1}, {2, 9}}));
     EXPECT_EQ(as_pairs(keep_column_extremes({5, 9, 1, 3}, 1)), (Kept{{1, 9}, {2, 1}}));
     EXPECT_EQ(as_pairs(keep_column_extremes({4, 4, 4, 7, 7, 7}, 2)), (Kept{{0, 4}, {3, 7}}));
 }
 
-TEST(ColumnSummary, AnyLongSeriesShrinksToTwoPointsPerColumnAndKeepsItsExtremes) {
+TEST(ColumnSummary, AnyLongSeriesShrinksToTwoPointsPerColumnAndKeepsItsExtremes)
+{
     constexpr std::uint64_t kColumns = 800;
     std::mt19937 random(7);
     std::uniform_int_distribution<std::int32_t> reading(1000, 3000);
@@ -48,8 +51,7 @@ TEST(ColumnSummary, AnyLongSeriesShrinksToTwoPointsPerColumnAndKeepsItsExtremes)
         ASSERT_EQ(point.value, series[point.index]) << "only real readings are drawn";
     }
     const auto has_point = [&](std::uint64_t index) {
-        return std::any_of(kept.begin(), kept.end(),
-                           [&](const SeriesPoint& point) { return point.index == index; });
+        return std::any_of(kept.begin(), kept.end(), [&](const SeriesPoint& point) { return point.index == index; });
     };
     EXPECT_TRUE(has_point(123'456));
     EXPECT_TRUE(has_point(654'321));

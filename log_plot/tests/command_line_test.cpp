@@ -1,8 +1,8 @@
 // Help and wrong usage, as typed at a prompt.
 
-#include "log_plot_run.h"
-
 #include <gtest/gtest.h>
+
+#include "log_plot_run.h"
 
 namespace log_plot_test {
 namespace {
@@ -10,11 +10,13 @@ namespace {
 constexpr int kWrongUsage = 2;
 const std::string kUsageFirstLine = "Usage: log-plot [LOG] [SVG]\n";
 
-bool starts_with(const std::string& text, const std::string& start) {
+bool starts_with(const std::string& text, const std::string& start)
+{
     return text.compare(0, start.size(), start) == 0;
 }
 
-TEST(CommandLine, HelpPrintsUsageAndWritesNothing) {
+TEST(CommandLine, HelpPrintsUsageAndWritesNothing)
+{
     for (const std::string option : {"-h", "--help"}) {
         SCOPED_TRACE(option);
         Workspace workspace;
@@ -29,7 +31,8 @@ TEST(CommandLine, HelpPrintsUsageAndWritesNothing) {
     }
 }
 
-TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage) {
+TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage)
+{
     struct Case {
         std::vector<std::string> arguments;
         std::string problem;
@@ -49,7 +52,8 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage) {
     }
 }
 
-TEST(CommandLine, DoubleDashLetsALogNameStartWithADash) {
+TEST(CommandLine, DoubleDashLetsALogNameStartWithADash)
+{
     Workspace workspace;
     workspace.write("-log.txt", "20.00\n 10\n");
     const RunResult result = workspace.run_log_plot({"--", "-log.txt", "-chart.svg"});

@@ -1,14 +1,13 @@
 // A million readings still make a small chart that shows their extremes.
 // How long it takes is printed, not tested: machines differ too much.
 
-#include "chart_inspection.h"
-#include "log_plot_run.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <iostream>
+
+#include "chart_inspection.h"
+#include "log_plot_run.h"
 
 namespace log_plot_test {
 namespace {
@@ -27,13 +26,17 @@ constexpr int kDipReading = 250'000;
 constexpr int kSpikeReading = 500'001;
 constexpr int kMaxValue = 255;
 
-int temperature_of(int reading) {
-    if (reading == kDipReading) return 0;
-    if (reading == kSpikeReading) return 1'638'300;
+int temperature_of(int reading)
+{
+    if (reading == kDipReading)
+        return 0;
+    if (reading == kSpikeReading)
+        return 1'638'300;
     return reading % 2 == 0 ? 2000 : 2200;
 }
 
-std::string million_reading_log() {
+std::string million_reading_log()
+{
     std::string log;
     log.reserve(static_cast<std::size_t>(kReadings) * sizeof("20.00\n255\n"));
     for (int reading = 0; reading < kReadings; ++reading) {
@@ -42,13 +45,15 @@ std::string million_reading_log() {
     return log;
 }
 
-std::pair<double, double> lowest_and_highest_y(const std::vector<ChartPoint>& points) {
-    const auto [top, bottom] = std::minmax_element(
-        points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
+std::pair<double, double> lowest_and_highest_y(const std::vector<ChartPoint>& points)
+{
+    const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
+                                                   [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
     return {bottom->y, top->y};
 }
 
-TEST(LargeLog, MillionReadingsMakeABoundedChartThatKeepsTheExtremes) {
+TEST(LargeLog, MillionReadingsMakeABoundedChartThatKeepsTheExtremes)
+{
     Workspace workspace;
     workspace.write("log_fac.txt", million_reading_log());
 
@@ -57,13 +62,11 @@ TEST(LargeLog, MillionReadingsMakeABoundedChartThatKeepsTheExtremes) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(result.exit_status, 0) << result.err;
     const auto bytes = std::filesystem::file_size(workspace.folder() / "log_fac.svg");
-    std::cout << "log-plot drew " << kReadings << " readings in " << took.count() << " s into "
-              << bytes << " bytes\n";
+    std::cout << "log-plot drew " << kReadings << " readings in " << took.count() << " s into " << bytes << " bytes\n";
 
     EXPECT_LE(bytes, kMostChartBytes);
     const std::string svg = workspace.read("log_fac.svg");
-    EXPECT_EQ(chart_title(svg),
-              "Temperature log: 1,000,000 readings, min 0.00, mean 21.02, max 16383.00");
+    EXPECT_EQ(chart_title(svg), "Temperature log: 1,000,000 readings, min 0.00, mean 21.02, max 16383.00");
 
     const auto temperatures = series(svg, "temperature-series");
     const auto values = series(svg, "value-series");

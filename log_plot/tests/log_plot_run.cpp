@@ -1,10 +1,9 @@
 #include "log_plot_run.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 
@@ -20,17 +19,20 @@ namespace {
 
 constexpr int kToolMissing = 127;
 
-std::string unique_folder_name() {
+std::string unique_folder_name()
+{
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("log-plot-") + (test ? test->name() : "test") + "-" +
-                       std::to_string(std::random_device{}());
+    std::string name =
+        std::string("log-plot-") + (test ? test->name() : "test") + "-" + std::to_string(std::random_device{}());
     for (char& c : name) {
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     }
     return name;
 }
 
-std::string quoted_for_shell(const std::string& word) {
+std::string quoted_for_shell(const std::string& word)
+{
 #ifdef _WIN32
     return "\"" + word + "\"";
 #else
@@ -42,7 +44,8 @@ std::string quoted_for_shell(const std::string& word) {
 #endif
 }
 
-int exit_status_of(int system_result) {
+int exit_status_of(int system_result)
+{
 #ifdef _WIN32
     return system_result;
 #else
@@ -53,9 +56,7 @@ int exit_status_of(int system_result) {
 // Restores the test's own working folder when the run is over.
 class InFolder {
 public:
-    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
+    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
     ~InFolder() { fs::current_path(previous_); }
     InFolder(const InFolder&) = delete;
     InFolder& operator=(const InFolder&) = delete;
@@ -66,14 +67,16 @@ private:
 
 }  // namespace
 
-std::string read_file(const fs::path& path) {
+std::string read_file(const fs::path& path)
+{
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;
     contents << file.rdbuf();
     return contents.str();
 }
 
-std::string log_text(const std::vector<std::string>& lines, const std::string& line_end) {
+std::string log_text(const std::vector<std::string>& lines, const std::string& line_end)
+{
     std::string text;
     for (const std::string& line : lines) {
         text += line + line_end;
@@ -81,35 +84,46 @@ std::string log_text(const std::vector<std::string>& lines, const std::string& l
     return text;
 }
 
-std::string reading_lines(int temperature_hundredths, int value) {
+std::string reading_lines(int temperature_hundredths, int value)
+{
     // Room for any two ints, not only for the readings a log holds.
     constexpr std::size_t kRoomForTwoInts = 32;
     char text[kRoomForTwoInts];
-    std::snprintf(text, sizeof text, "%d.%02d\n%3d\n", temperature_hundredths / 100,
-                  temperature_hundredths % 100, value);
+    std::snprintf(text, sizeof text, "%d.%02d\n%3d\n", temperature_hundredths / 100, temperature_hundredths % 100,
+                  value);
     return text;
 }
 
-Workspace::Workspace() : root_(fs::temp_directory_path() / unique_folder_name()) {
+Workspace::Workspace() : root_(fs::temp_directory_path() / unique_folder_name())
+{
     folder_ = root_ / "work";
     fs::create_directories(folder_);
 }
 
-Workspace::~Workspace() {
+Workspace::~Workspace()
+{
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }
 
-void Workspace::write(const std::string& name, const std::string& contents) const {
+void Workspace::write(const std::string& name, const std::string& contents) const
+{
     std::ofstream file(folder_ / name, std::ios::binary);
     file << contents;
 }
 
-std::string Workspace::read(const std::string& name) const { return read_file(folder_ / name); }
+std::string Workspace::read(const std::string& name) const
+{
+    return read_file(folder_ / name);
+}
 
-bool Workspace::has(const std::string& name) const { return fs::exists(folder_ / name); }
+bool Workspace::has(const std::string& name) const
+{
+    return fs::exists(folder_ / name);
+}
 
-std::set<std::string> Workspace::file_names() const {
+std::set<std::string> Workspace::file_names() const
+{
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
         names.insert(entry.path().filename().string());
@@ -117,7 +131,8 @@ std::set<std::string> Workspace::file_names() const {
     return names;
 }
 
-RunResult Workspace::run(const std::string& program, const std::vector<std::string>& arguments) const {
+RunResult Workspace::run(const std::string& program, const std::vector<std::string>& arguments) const
+{
     const fs::path out = root_ / "stdout.txt";
     const fs::path err = root_ / "stderr.txt";
     std::string command = quoted_for_shell(program);
@@ -133,12 +148,14 @@ RunResult Workspace::run(const std::string& program, const std::vector<std::stri
     return {status, read_file(out), read_file(err)};
 }
 
-RunResult Workspace::run_log_plot(const std::vector<std::string>& arguments) const {
+RunResult Workspace::run_log_plot(const std::vector<std::string>& arguments) const
+{
     return run(LOG_PLOT_EXECUTABLE, arguments);
 }
 
 RunResult Workspace::run_tool(const std::string& tool, const std::string& debian_package,
-                              const std::vector<std::string>& arguments) const {
+                              const std::vector<std::string>& arguments) const
+{
     RunResult result = run(tool, arguments);
     if (result.exit_status == kToolMissing) {
         ADD_FAILURE() << tool << " is needed for this test and is not installed "

@@ -1,9 +1,9 @@
 // A log log-plot cannot draw: one clear message naming the file and line,
 // exit status 1, and no chart, not even a half-written one.
 
-#include "log_plot_run.h"
-
 #include <gtest/gtest.h>
+
+#include "log_plot_run.h"
 
 namespace log_plot_test {
 namespace {
@@ -20,21 +20,17 @@ struct Case {
 
 const std::vector<Case> kMalformedLogs = {
     {"text", kThreeReadings + "abc\n", R"(log_fac.txt:7: not a reading line: "abc")"},
-    {"text in a Windows log", log_text({"20.00", " 10", "abc"}, "\r\n"),
-     R"(log_fac.txt:3: not a reading line: "abc")"},
-    {"empty line", log_text({"20.00", " 10", "", "21.00", " 20"}),
-     R"(log_fac.txt:3: not a reading line: "")"},
+    {"text in a Windows log", log_text({"20.00", " 10", "abc"}, "\r\n"), R"(log_fac.txt:3: not a reading line: "abc")"},
+    {"empty line", log_text({"20.00", " 10", "", "21.00", " 20"}), R"(log_fac.txt:3: not a reading line: "")"},
     {"one decimal", "23.5\n", R"(log_fac.txt:1: not a reading line: "23.5")"},
     {"three decimals", "23.500\n", R"(log_fac.txt:1: not a reading line: "23.500")"},
     {"negative temperature", "-1.00\n", R"(log_fac.txt:1: not a reading line: "-1.00")"},
     {"value not right-aligned", "20.00\n7  \n", R"(log_fac.txt:2: not a reading line: "7  ")"},
     {"value wider than its field", "20.00\n 255\n", R"(log_fac.txt:2: not a reading line: " 255")"},
-    {"control characters", "20.00\n\t42\x01\n",
-     R"(log_fac.txt:2: not a reading line: "\x0942\x01")"},
+    {"control characters", "20.00\n\t42\x01\n", R"(log_fac.txt:2: not a reading line: "\x0942\x01")"},
     {"a long binary line", std::string(100, 'x') + "\n",
      R"(log_fac.txt:1: not a reading line: ")" + std::string(60, 'x') + R"("...)"},
-    {"value first", " 42\n20.00\n",
-     R"(log_fac.txt:1: expected a temperature line, found a value: " 42")"},
+    {"value first", " 42\n20.00\n", R"(log_fac.txt:1: expected a temperature line, found a value: " 42")"},
     {"value line missing", log_text({"20.00", " 10", "21.00", "22.00", " 30"}),
      R"(log_fac.txt:4: expected a value line after the temperature, found: "22.00")"},
     {"temperature too high", "16383.01\n  7\n",
@@ -44,7 +40,8 @@ const std::vector<Case> kMalformedLogs = {
     {"value too high", "20.00\n256\n", R"(log_fac.txt:2: value out of range 0..255: "256")"},
 };
 
-TEST(MalformedLog, FailsNamingFileAndLineAndWritesNoChart) {
+TEST(MalformedLog, FailsNamingFileAndLineAndWritesNoChart)
+{
     for (const Case& c : kMalformedLogs) {
         SCOPED_TRACE(c.name);
         Workspace workspace;
@@ -57,7 +54,8 @@ TEST(MalformedLog, FailsNamingFileAndLineAndWritesNoChart) {
     }
 }
 
-TEST(MalformedLog, LeavesAnEarlierChartAsItWas) {
+TEST(MalformedLog, LeavesAnEarlierChartAsItWas)
+{
     Workspace workspace;
     workspace.write("log_fac.txt", kThreeReadings + "abc\n");
     workspace.write("log_fac.svg", "the chart of an earlier run");
@@ -66,7 +64,8 @@ TEST(MalformedLog, LeavesAnEarlierChartAsItWas) {
     EXPECT_EQ(workspace.file_names(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
 }
 
-TEST(UnusableFiles, FailWithAMessageAndNoChart) {
+TEST(UnusableFiles, FailWithAMessageAndNoChart)
+{
     struct FileCase {
         const char* name;
         std::vector<std::string> arguments;
@@ -75,9 +74,11 @@ TEST(UnusableFiles, FailWithAMessageAndNoChart) {
     const std::vector<FileCase> cases = {
         {"log missing", {"missing.txt", "chart.svg"}, "missing.txt: cannot open the log"},
         {"log is a folder", {"folder", "chart.svg"}, "folder: is a folder, not a log"},
-        {"chart in a missing folder", {"log_fac.txt", "nowhere/chart.svg"},
+        {"chart in a missing folder",
+         {"log_fac.txt", "nowhere/chart.svg"},
          "nowhere/chart.svg: cannot write the chart"},
-        {"chart over the log", {"log_fac.txt", "./log_fac.txt"},
+        {"chart over the log",
+         {"log_fac.txt", "./log_fac.txt"},
          "./log_fac.txt: is the log itself; give the chart another name"},
     };
     for (const FileCase& c : cases) {
@@ -93,7 +94,8 @@ TEST(UnusableFiles, FailWithAMessageAndNoChart) {
     }
 }
 
-TEST(UnusableFiles, ChartThatCannotBeMovedIntoPlaceLeavesNoTemporaryFile) {
+TEST(UnusableFiles, ChartThatCannotBeMovedIntoPlaceLeavesNoTemporaryFile)
+{
     Workspace workspace;
     workspace.write("log_fac.txt", kThreeReadings);
     std::filesystem::create_directory(workspace.folder() / "chart.svg");

@@ -304,7 +304,7 @@ TEST_F(MonitorExe, Sets115200OneStopBitAndLeavesTheFlowControlItFound)
     cfsetispeed(&before, B9600);
     cfsetospeed(&before, B9600);
     before.c_cflag |= CSTOPB | CRTSCTS;  // seen by the program as fOutxCtsFlow
-    before.c_iflag |= IXON | IXOFF;     // as fOutX and fInX
+    before.c_iflag |= IXON | IXOFF;      // as fOutX and fInX
     ASSERT_EQ(tcsetattr(board->deviceFd(), TCSANOW, &before), 0);
     std::unique_ptr<RunningProgram> monitor = startMonitor();
     ASSERT_TRUE(monitor->waitForOutput(kPortReady, kOutputWaitMs)) << shortened(monitor->outputSoFar());
@@ -327,8 +327,7 @@ TEST_F(MonitorExe, Sets115200OneStopBitAndLeavesTheFlowControlItFound)
 // Everything done with `handle` after the call at `openedAt` up to its close,
 // one line per call: the name, and for the calls that move bytes or size the
 // queues, the sizes asked for.
-std::vector<std::string> callsOnHandle(const std::vector<RelayCall>& calls, std::size_t openedAt,
-                                       std::uint64_t handle)
+std::vector<std::string> callsOnHandle(const std::vector<RelayCall>& calls, std::size_t openedAt, std::uint64_t handle)
 {
     std::vector<std::string> done;
     for (std::size_t i = openedAt + 1; i < calls.size(); ++i) {
@@ -338,8 +337,8 @@ std::vector<std::string> callsOnHandle(const std::vector<RelayCall>& calls, std:
         }
         std::string seen = call.name;
         if (call.name == "SetupComm" && call.args.size() == 3) {
-            seen += " " + std::to_string(argumentValue(call.args[1])) + " " +
-                    std::to_string(argumentValue(call.args[2]));
+            seen +=
+                " " + std::to_string(argumentValue(call.args[1])) + " " + std::to_string(argumentValue(call.args[2]));
         } else if ((call.name == "ReadFile" || call.name == "WriteFile") && call.args.size() == 5) {
             seen += " " + std::to_string(argumentValue(call.args[2]));
             if (argumentValue(call.args[4], false) != 0) {
@@ -388,15 +387,19 @@ TEST_F(MonitorExe, OpensSetsUpReadsAndClosesCom1ThroughTheWindowsCalls)
     std::size_t openedAt = static_cast<std::size_t>(&open - calls.data());
     // Nothing is written: the program sends nothing to the board.
     std::vector<std::string> expected = {"SetupComm 4096 4096", "GetCommState", "SetCommState",
-                                         "ReadFile 2",  "ReadFile 1", "ReadFile 2", "ReadFile 1",
-                                         "ReadFile 2",  "CloseHandle"};
+                                         "ReadFile 2",          "ReadFile 1",   "ReadFile 2",
+                                         "ReadFile 1",          "ReadFile 2",   "CloseHandle"};
     EXPECT_EQ(callsOnHandle(calls, openedAt, *open.result), expected);
     expectFailedRun(end);
 }
 
 // --- Runs that end before the first reading --------------------------------
 
-enum class Com1 { NoDevice, FreeBoard, BoardHeldByAnotherProgram };
+enum class Com1 {
+    NoDevice,
+    FreeBoard,
+    BoardHeldByAnotherProgram
+};
 
 struct StartFailure {
     const char* name;
@@ -458,12 +461,12 @@ TEST_P(MonitorExeStartFailure, ShowsItsMessageAndLeavesTheLineAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, MonitorExeStartFailure,
-    testing::Values(StartFailure{"NoDeviceBehindCom1", Com1::NoDevice, false, kOpenFailure},
-                    StartFailure{"Com1HeldByAnotherProgram", Com1::BoardHeldByAnotherProgram, false, kOpenFailure},
-                    StartFailure{"LogNotCreatable", Com1::FreeBoard, true, kLogOpenFailure}),
-    [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, MonitorExeStartFailure,
+                         testing::Values(StartFailure{"NoDeviceBehindCom1", Com1::NoDevice, false, kOpenFailure},
+                                         StartFailure{"Com1HeldByAnotherProgram", Com1::BoardHeldByAnotherProgram,
+                                                      false, kOpenFailure},
+                                         StartFailure{"LogNotCreatable", Com1::FreeBoard, true, kLogOpenFailure}),
+                         [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
 
 bool takeOption(const std::string& arg, const char* name, std::string& value)
 {

@@ -11,8 +11,8 @@
 #include <vector>
 
 struct RelayCall {
-    std::string name;               // e.g. "SetupComm"
-    std::vector<std::string> args;  // as traced: hex, a pointer may be followed by its string
+    std::string name;                     // e.g. "SetupComm"
+    std::vector<std::string> args;        // as traced: hex, a pointer may be followed by its string
     std::optional<std::uint64_t> result;  // from the matching Ret line
 };
 
