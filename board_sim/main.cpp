@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "options.h"
+#include "project_version.h"
 #include "pty_board.h"
 #include "reading_generator.h"
 
@@ -97,6 +98,10 @@ int main(int argc, char** argv)
     }
     if (options->showHelp) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (options->showVersion) {
+        std::cout << "board-sim " << kProjectVersion << '\n';
         return 0;
     }
     std::optional<PtyBoard> board = PtyBoard::create(error);

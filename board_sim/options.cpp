@@ -19,6 +19,7 @@ const char kUsage[] = "usage: board-sim [--link PATH] [--hex BYTES | --file FILE
                       "  --count N     stop after N generated readings (default: until interrupted)\n"
                       "  --seed N      seed of the generated readings (default 1)\n"
                       "  -h, --help    show this text\n"
+                      "  --version     show the version\n"
                       "\n"
                       "Given bytes or a counted run end with a hang-up, once every byte has been read.\n";
 
@@ -107,6 +108,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
         std::string name = argv[i];
         if (name == "-h" || name == "--help") {
             options.showHelp = true;
+            return options;
+        }
+        if (name == "--version") {
+            options.showVersion = true;
             return options;
         }
         if (name.rfind("--", 0) != 0 || name == "--") {

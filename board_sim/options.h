@@ -13,6 +13,7 @@ struct Options {
     std::optional<std::uint64_t> count;              // readings to generate; none: until interrupted
     std::uint32_t seed = 1;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 extern const char kUsage[];

@@ -65,6 +65,25 @@ TEST(BoardSim, GeneratesPlausibleReadingsThatTheMonitorShowsAndLogs)
     EXPECT_GT(distinctValues.size(), 1u) << "the 8-bit value never changed";
 }
 
+// Each answers on standard output and ends at once, without making a board.
+TEST(BoardSim, PrintsItsVersionAndItsHelp)
+{
+    const std::string helpStart = "usage: board-sim ";
+    const std::string versionLine = "  --version     show the version\n";
+    for (const std::string option : {"--help", "-h"}) {
+        ProgramEnd end = runProgram({{BOARD_SIM_EXE, option}, "", {}}, kProgramTimeoutMs);
+
+        EXPECT_EQ(end.exitStatus, 0) << option;
+        EXPECT_EQ(end.out.rfind(helpStart, 0), 0u) << end.out;
+        EXPECT_NE(end.out.find(versionLine), std::string::npos) << end.out;
+        EXPECT_EQ(end.err, "") << option;
+    }
+    ProgramEnd version = runProgram({{BOARD_SIM_EXE, "--version"}, "", {}}, kProgramTimeoutMs);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "board-sim " PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
+
 TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
 {
     const std::vector<std::string> cases[] = {
