@@ -7,13 +7,13 @@ namespace {
 constexpr std::int64_t kNiceMultipliers[] = {1, 2, 5};
 constexpr std::int64_t kDecade = 10;
 
-std::int64_t floor_to_step(std::int64_t number, std::int64_t step)
+std::int64_t floorToStep(std::int64_t number, std::int64_t step)
 {
     const std::int64_t quotient = number / step;
     return (number % step != 0 && number < 0 ? quotient - 1 : quotient) * step;
 }
 
-std::int64_t ceil_to_step(std::int64_t number, std::int64_t step)
+std::int64_t ceilToStep(std::int64_t number, std::int64_t step)
 {
     const std::int64_t quotient = number / step;
     return (number % step != 0 && number > 0 ? quotient + 1 : quotient) * step;
@@ -21,31 +21,31 @@ std::int64_t ceil_to_step(std::int64_t number, std::int64_t step)
 
 }  // namespace
 
-std::int64_t nice_step(std::int64_t span, int most_intervals)
+std::int64_t niceStep(std::int64_t span, int mostIntervals)
 {
     for (std::int64_t power = 1;; power *= kDecade) {
         for (std::int64_t multiplier : kNiceMultipliers) {
             const std::int64_t step = multiplier * power;
-            if (step * most_intervals >= span) {
+            if (step * mostIntervals >= span) {
                 return step;
             }
         }
     }
 }
 
-std::vector<std::int64_t> ticks_between(std::int64_t low, std::int64_t high, std::int64_t step)
+std::vector<std::int64_t> ticksBetween(std::int64_t low, std::int64_t high, std::int64_t step)
 {
     std::vector<std::int64_t> ticks;
-    for (std::int64_t tick = ceil_to_step(low, step); tick <= high; tick += step) {
+    for (std::int64_t tick = ceilToStep(low, step); tick <= high; tick += step) {
         ticks.push_back(tick);
     }
     return ticks;
 }
 
-AxisRange nice_range(std::int64_t low, std::int64_t high, int most_intervals)
+AxisRange niceRange(std::int64_t low, std::int64_t high, int mostIntervals)
 {
-    const std::int64_t step = nice_step(high - low, most_intervals);
-    return {floor_to_step(low, step), ceil_to_step(high, step), step};
+    const std::int64_t step = niceStep(high - low, mostIntervals);
+    return {floorToStep(low, step), ceilToStep(high, step), step};
 }
 
 }  // namespace log_plot

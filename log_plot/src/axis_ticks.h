@@ -9,11 +9,11 @@ namespace log_plot {
 // ticks land on exact numbers and their labels carry no rounding noise.
 
 // The smallest step of the form 1, 2 or 5 times a power of ten that covers
-// `span` in at most `most_intervals` steps.
-std::int64_t nice_step(std::int64_t span, int most_intervals);
+// `span` in at most `mostIntervals` steps.
+std::int64_t niceStep(std::int64_t span, int mostIntervals);
 
 // Every multiple of `step` from `low` to `high`, both included.
-std::vector<std::int64_t> ticks_between(std::int64_t low, std::int64_t high, std::int64_t step);
+std::vector<std::int64_t> ticksBetween(std::int64_t low, std::int64_t high, std::int64_t step);
 
 struct AxisRange {
     std::int64_t low;
@@ -22,6 +22,6 @@ struct AxisRange {
 };
 
 // `low`..`high` widened outward to whole nice steps.
-AxisRange nice_range(std::int64_t low, std::int64_t high, int most_intervals);
+AxisRange niceRange(std::int64_t low, std::int64_t high, int mostIntervals);
 
 }  // namespace log_plot

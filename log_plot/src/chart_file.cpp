@@ -11,14 +11,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Same folder as the chart, so the rename never crosses file systems.
-fs::path temporary_path_for(const fs::path& target)
+fs::path temporaryPathFor(const fs::path& target)
 {
     fs::path temporary = target;
     temporary += ".tmp";
     return temporary;
 }
 
-bool write_contents(const fs::path& path, const std::string& contents)
+bool writeContents(const fs::path& path, const std::string& contents)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
@@ -26,7 +26,7 @@ bool write_contents(const fs::path& path, const std::string& contents)
     return !file.fail();
 }
 
-void move_into_place(const fs::path& temporary, const fs::path& target)
+void moveIntoPlace(const fs::path& temporary, const fs::path& target)
 {
     std::error_code error;
     fs::rename(temporary, target, error);
@@ -42,16 +42,16 @@ void move_into_place(const fs::path& temporary, const fs::path& target)
 
 }  // namespace
 
-void write_file_whole(const std::string& path, const std::string& contents)
+void writeFileWhole(const std::string& path, const std::string& contents)
 {
     const fs::path target(path);
-    const fs::path temporary = temporary_path_for(target);
+    const fs::path temporary = temporaryPathFor(target);
     std::error_code ignored;
     try {
-        if (!write_contents(temporary, contents)) {
+        if (!writeContents(temporary, contents)) {
             throw ChartFileError(path + ": cannot write the chart");
         }
-        move_into_place(temporary, target);
+        moveIntoPlace(temporary, target);
     } catch (...) {
         fs::remove(temporary, ignored);
         throw;

@@ -13,6 +13,6 @@ public:
 // Puts `contents` at `path` whole or not at all: it is written to a temporary
 // file next to `path` first and renamed over it once complete, so a failure
 // midway never leaves a half-written chart, nor the temporary file.
-void write_file_whole(const std::string& path, const std::string& contents);
+void writeFileWhole(const std::string& path, const std::string& contents);
 
 }  // namespace log_plot

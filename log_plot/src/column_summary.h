@@ -14,6 +14,6 @@ struct SeriesPoint {
 // them when they fit; otherwise, for each column, its lowest and its highest
 // point in the order they occurred, so a one-reading spike still shows and a
 // million readings draw as cheaply as a thousand.
-std::vector<SeriesPoint> keep_column_extremes(const std::vector<std::int32_t>& series, std::uint64_t columns);
+std::vector<SeriesPoint> keepColumnExtremes(const std::vector<std::int32_t>& series, std::uint64_t columns);
 
 }  // namespace log_plot

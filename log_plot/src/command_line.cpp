@@ -19,26 +19,26 @@ namespace {
 
 constexpr std::size_t kMostFileArguments = 2;
 
-bool is_option(std::string_view argument)
+bool isOption(std::string_view argument)
 {
     return argument.size() > 1 && argument.front() == '-';
 }
 
 }  // namespace
 
-Options parse_command_line(int count, const char* const* arguments)
+Options parseCommandLine(int count, const char* const* arguments)
 {
     Options options;
     std::vector<std::string> files;
-    bool options_ended = false;
+    bool optionsEnded = false;
     for (int i = 0; i < count; ++i) {
         const std::string_view argument = arguments[i];
-        if (options_ended || !is_option(argument)) {
+        if (optionsEnded || !isOption(argument)) {
             files.emplace_back(argument);
         } else if (argument == "--") {
-            options_ended = true;
+            optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
-            options.show_help = true;
+            options.showHelp = true;
         } else {
             throw UsageError("unknown option " + std::string(argument));
         }
@@ -47,9 +47,9 @@ Options parse_command_line(int count, const char* const* arguments)
         throw UsageError("too many arguments");
     }
     if (!files.empty())
-        options.log_path = files[0];
+        options.logPath = files[0];
     if (files.size() > 1)
-        options.svg_path = files[1];
+        options.svgPath = files[1];
     return options;
 }
 

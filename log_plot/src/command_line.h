@@ -6,9 +6,9 @@
 namespace log_plot {
 
 struct Options {
-    std::string log_path = "log_fac.txt";
-    std::string svg_path = "log_fac.svg";
-    bool show_help = false;
+    std::string logPath = "log_fac.txt";
+    std::string svgPath = "log_fac.svg";
+    bool showHelp = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -19,6 +19,6 @@ public:
 extern const char kUsage[];
 
 // `arguments` are argv without the program name.
-Options parse_command_line(int count, const char* const* arguments);
+Options parseCommandLine(int count, const char* const* arguments);
 
 }  // namespace log_plot

@@ -16,21 +16,21 @@ namespace {
 constexpr int kExitWrongUsage = 2;
 constexpr char kProgramName[] = "log-plot";
 
-void refuse_to_overwrite_log(const log_plot::Options& options)
+void refuseToOverwriteLog(const log_plot::Options& options)
 {
     std::error_code error;
-    if (std::filesystem::equivalent(options.log_path, options.svg_path, error)) {
-        throw std::runtime_error(options.svg_path + ": is the log itself; give the chart another name");
+    if (std::filesystem::equivalent(options.logPath, options.svgPath, error)) {
+        throw std::runtime_error(options.svgPath + ": is the log itself; give the chart another name");
     }
 }
 
 void plot(const log_plot::Options& options)
 {
-    refuse_to_overwrite_log(options);
-    const log_plot::TemperatureLog log = log_plot::read_log(options.log_path);
-    log_plot::write_file_whole(options.svg_path, log_plot::render_chart(log, options.log_path));
-    std::cout << kProgramName << ": chart of " << log_plot::readings_phrase(log.temperatures.size()) << " written to "
-              << options.svg_path << '\n';
+    refuseToOverwriteLog(options);
+    const log_reading::TemperatureLog log = log_reading::readLog(options.logPath);
+    log_plot::writeFileWhole(options.svgPath, log_plot::renderChart(log, options.logPath));
+    std::cout << kProgramName << ": chart of " << log_reading::readingsPhrase(log.temperatures.size()) << " written to "
+              << options.svgPath << '\n';
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ int main(int argc, char* argv[])
 {
     log_plot::Options options;
     try {
-        options = log_plot::parse_command_line(argc - 1, argv + 1);
+        options = log_plot::parseCommandLine(argc - 1, argv + 1);
     } catch (const log_plot::UsageError& error) {
         std::cerr << kProgramName << ": " << error.what() << "\n\n" << log_plot::kUsage;
         return kExitWrongUsage;
     }
-    if (options.show_help) {
+    if (options.showHelp) {
         std::cout << log_plot::kUsage;
         return EXIT_SUCCESS;
     }

@@ -13,6 +13,14 @@
 
 namespace log_plot {
 
+using log_reading::formatCount;
+using log_reading::formatHundredths;
+using log_reading::kHundredthsPerDegree;
+using log_reading::kMaxValue;
+using log_reading::kTemperatureDecimals;
+using log_reading::readingsPhrase;
+using log_reading::TemperatureLog;
+
 namespace {
 
 constexpr char kStyleSheet[] =
@@ -36,8 +44,8 @@ constexpr char kStyleSheet[] =
     ".value-marker { fill: #2e86c1; fill-opacity: 0.8; }\n";
 
 struct SeriesLook {
-    const char* line_class;
-    const char* marker_class;
+    const char* lineClass;
+    const char* markerClass;
 };
 
 constexpr SeriesLook kTemperatureLook{"temperature-series", "temperature-marker"};
@@ -52,33 +60,33 @@ constexpr std::int64_t kFirstReading = 1;
 constexpr std::int64_t kHundredthsPerTenth = 10;
 
 struct ChartAxes {
-    LinearScale reading_x;
-    LinearScale temperature_y;
-    LinearScale value_y;
+    LinearScale readingX;
+    LinearScale temperatureY;
+    LinearScale valueY;
     AxisRange temperature;
-    std::int64_t reading_count;
+    std::int64_t readingCount;
 };
 
 // Whole degrees for steps of whole degrees, and so on, so labels carry no
 // zeros that mean nothing.
-int label_decimals(std::int64_t step_hundredths)
+int labelDecimals(std::int64_t stepHundredths)
 {
-    if (step_hundredths % kHundredthsPerDegree == 0)
+    if (stepHundredths % kHundredthsPerDegree == 0)
         return 0;
-    if (step_hundredths % kHundredthsPerTenth == 0)
+    if (stepHundredths % kHundredthsPerTenth == 0)
         return 1;
     return kTemperatureDecimals;
 }
 
-LinearScale reading_scale(std::int64_t reading_count)
+LinearScale readingScale(std::int64_t readingCount)
 {
-    const bool lone = reading_count == kFirstReading;
+    const bool lone = readingCount == kFirstReading;
     const double low = lone ? kFirstReading - kLoneReadingMargin : kFirstReading;
-    const double high = lone ? kFirstReading + kLoneReadingMargin : static_cast<double>(reading_count);
+    const double high = lone ? kFirstReading + kLoneReadingMargin : static_cast<double>(readingCount);
     return {low, high, kPlotLeft, kPlotRight};
 }
 
-AxisRange temperature_range(const TemperatureStats& stats)
+AxisRange temperatureRange(const TemperatureStats& stats)
 {
     std::int64_t low = stats.minimum;
     std::int64_t high = stats.maximum;
@@ -86,14 +94,14 @@ AxisRange temperature_range(const TemperatureStats& stats)
         low = std::max<std::int64_t>(0, low - kFlatTemperatureMargin);
         high += kFlatTemperatureMargin;
     }
-    return nice_range(low, high, kMostTemperatureIntervals);
+    return niceRange(low, high, kMostTemperatureIntervals);
 }
 
-ChartAxes chart_axes(const TemperatureLog& log, const TemperatureStats& stats)
+ChartAxes chartAxes(const TemperatureLog& log, const TemperatureStats& stats)
 {
-    const AxisRange temperature = temperature_range(stats);
+    const AxisRange temperature = temperatureRange(stats);
     const auto count = static_cast<std::int64_t>(log.temperatures.size());
-    return {reading_scale(count),
+    return {readingScale(count),
             {static_cast<double>(temperature.low), static_cast<double>(temperature.high), kPlotBottom, kPlotTop},
             {0, static_cast<double>(kMaxValue), kPlotBottom, kPlotTop},
             temperature,
@@ -102,113 +110,112 @@ ChartAxes chart_axes(const TemperatureLog& log, const TemperatureStats& stats)
 
 std::string headline(const TemperatureLog& log, const TemperatureStats& stats)
 {
-    return "Temperature log: " + readings_phrase(log.temperatures.size()) + ", min " +
-           format_hundredths(stats.minimum) + ", mean " + format_hundredths(stats.mean) + ", max " +
-           format_hundredths(stats.maximum);
+    return "Temperature log: " + readingsPhrase(log.temperatures.size()) + ", min " + formatHundredths(stats.minimum) +
+           ", mean " + formatHundredths(stats.mean) + ", max " + formatHundredths(stats.maximum);
 }
 
-void draw_heading(SvgWriter& svg, const std::string& headline, const std::string& source_name)
+void drawHeading(SvgWriter& svg, const std::string& headline, const std::string& sourceName)
 {
     svg.rect({0, 0}, kChartWidth, kChartHeight, "background");
     svg.text({kPlotLeft, kTitleBaseline}, headline, "title");
-    svg.text({kPlotLeft, kSubtitleBaseline}, source_name, "subtitle");
+    svg.text({kPlotLeft, kSubtitleBaseline}, sourceName, "subtitle");
 }
 
-void draw_frame(SvgWriter& svg)
+void drawFrame(SvgWriter& svg)
 {
     svg.rect({kPlotLeft, kPlotTop}, kPlotWidth, kPlotHeight, "frame");
 }
 
-void draw_temperature_axis(SvgWriter& svg, const ChartAxes& axes)
+void drawTemperatureAxis(SvgWriter& svg, const ChartAxes& axes)
 {
     const AxisRange& range = axes.temperature;
-    const int decimals = label_decimals(range.step);
-    for (std::int64_t tick : ticks_between(range.low, range.high, range.step)) {
-        const double y = axes.temperature_y(static_cast<double>(tick));
+    const int decimals = labelDecimals(range.step);
+    for (std::int64_t tick : ticksBetween(range.low, range.high, range.step)) {
+        const double y = axes.temperatureY(static_cast<double>(tick));
         svg.line({kPlotLeft, y}, {kPlotRight, y}, "grid");
         svg.line({kPlotLeft - kTickLength, y}, {kPlotLeft, y}, "tick");
-        svg.tick_label({kPlotLeft - kTickLabelGap, y}, format_hundredths(tick, decimals), "temperature-label");
+        svg.tickLabel({kPlotLeft - kTickLabelGap, y}, formatHundredths(tick, decimals), "temperature-label");
     }
-    svg.upward_text({kTemperatureTitleX, kPlotTop + kPlotHeight * kHalf}, "temperature", "axis-title");
+    svg.upwardText({kTemperatureTitleX, kPlotTop + kPlotHeight * kHalf}, "temperature", "axis-title");
 }
 
-void draw_value_axis(SvgWriter& svg, const ChartAxes& axes)
+void drawValueAxis(SvgWriter& svg, const ChartAxes& axes)
 {
-    const std::int64_t step = nice_step(kMaxValue, kMostValueIntervals);
-    for (std::int64_t tick : ticks_between(0, kMaxValue, step)) {
-        const double y = axes.value_y(static_cast<double>(tick));
+    const std::int64_t step = niceStep(kMaxValue, kMostValueIntervals);
+    for (std::int64_t tick : ticksBetween(0, kMaxValue, step)) {
+        const double y = axes.valueY(static_cast<double>(tick));
         svg.line({kPlotRight, y}, {kPlotRight + kTickLength, y}, "tick");
-        svg.tick_label({kPlotRight + kTickLabelGap, y}, std::to_string(tick), "value-label");
+        svg.tickLabel({kPlotRight + kTickLabelGap, y}, std::to_string(tick), "value-label");
     }
-    svg.upward_text({kValueTitleX, kPlotTop + kPlotHeight * kHalf}, "value (0-" + std::to_string(kMaxValue) + ")",
-                    "axis-title");
+    svg.upwardText({kValueTitleX, kPlotTop + kPlotHeight * kHalf}, "value (0-" + std::to_string(kMaxValue) + ")",
+                   "axis-title");
 }
 
-void draw_reading_axis(SvgWriter& svg, const ChartAxes& axes)
+void drawReadingAxis(SvgWriter& svg, const ChartAxes& axes)
 {
-    const std::int64_t last = axes.reading_count;
-    const std::int64_t step = nice_step(last - kFirstReading, kMostReadingIntervals);
-    for (std::int64_t tick : ticks_between(kFirstReading, last, step)) {
-        const double x = axes.reading_x(static_cast<double>(tick));
+    const std::int64_t last = axes.readingCount;
+    const std::int64_t step = niceStep(last - kFirstReading, kMostReadingIntervals);
+    for (std::int64_t tick : ticksBetween(kFirstReading, last, step)) {
+        const double x = axes.readingX(static_cast<double>(tick));
         svg.line({x, kPlotBottom}, {x, kPlotBottom + kTickLength}, "tick");
-        svg.text({x, kReadingLabelBaseline}, format_count(static_cast<std::uint64_t>(tick)), "reading-label");
+        svg.text({x, kReadingLabelBaseline}, formatCount(static_cast<std::uint64_t>(tick)), "reading-label");
     }
     svg.text({kPlotLeft + kPlotWidth * kHalf, kReadingTitleBaseline}, "reading number", "axis-title");
 }
 
-void draw_series(SvgWriter& svg, const std::vector<std::int32_t>& series, const LinearScale& x, const LinearScale& y,
-                 const SeriesLook& look)
+void drawSeries(SvgWriter& svg, const std::vector<std::int32_t>& series, const LinearScale& x, const LinearScale& y,
+                const SeriesLook& look)
 {
     std::vector<Point> points;
-    for (const SeriesPoint& kept : keep_column_extremes(series, kPlotWidth)) {
+    for (const SeriesPoint& kept : keepColumnExtremes(series, kPlotWidth)) {
         points.push_back({x(static_cast<double>(kept.index + kFirstReading)), y(static_cast<double>(kept.value))});
     }
-    svg.polyline(points, look.line_class);
+    svg.polyline(points, look.lineClass);
     if (points.size() <= kMostMarkedPoints) {
         for (const Point& point : points) {
-            svg.circle(point, kMarkerRadius, look.marker_class);
+            svg.circle(point, kMarkerRadius, look.markerClass);
         }
     }
 }
 
-void draw_legend_entry(SvgWriter& svg, double left, const char* label, const char* series_class)
+void drawLegendEntry(SvgWriter& svg, double left, const char* label, const char* seriesClass)
 {
-    const double swatch_y = kLegendBaseline - kLegendSwatchRaise;
-    svg.line({left, swatch_y}, {left + kLegendSwatchLength, swatch_y}, series_class);
+    const double swatchY = kLegendBaseline - kLegendSwatchRaise;
+    svg.line({left, swatchY}, {left + kLegendSwatchLength, swatchY}, seriesClass);
     svg.text({left + kLegendSwatchLength + kLegendGap, kLegendBaseline}, label, "legend");
 }
 
-void draw_legend(SvgWriter& svg)
+void drawLegend(SvgWriter& svg)
 {
-    const double first_left = kPlotRight - 2 * kLegendEntryWidth;
-    draw_legend_entry(svg, first_left, "temperature", kTemperatureLook.line_class);
-    draw_legend_entry(svg, first_left + kLegendEntryWidth, "value", kValueLook.line_class);
+    const double firstLeft = kPlotRight - 2 * kLegendEntryWidth;
+    drawLegendEntry(svg, firstLeft, "temperature", kTemperatureLook.lineClass);
+    drawLegendEntry(svg, firstLeft + kLegendEntryWidth, "value", kValueLook.lineClass);
 }
 
-std::string chart_of_readings(const TemperatureLog& log, const std::string& source_name)
+std::string chartOfReadings(const TemperatureLog& log, const std::string& sourceName)
 {
-    const TemperatureStats stats = temperature_stats(log.temperatures);
-    const ChartAxes axes = chart_axes(log, stats);
+    const TemperatureStats stats = temperatureStats(log.temperatures);
+    const ChartAxes axes = chartAxes(log, stats);
     const std::string title = headline(log, stats);
     SvgWriter svg(kChartWidth, kChartHeight, kStyleSheet, title);
-    draw_heading(svg, title, source_name);
-    draw_temperature_axis(svg, axes);
-    draw_value_axis(svg, axes);
-    draw_reading_axis(svg, axes);
+    drawHeading(svg, title, sourceName);
+    drawTemperatureAxis(svg, axes);
+    drawValueAxis(svg, axes);
+    drawReadingAxis(svg, axes);
     // The value goes underneath: the temperature is what people came to see.
-    draw_series(svg, log.values, axes.reading_x, axes.value_y, kValueLook);
-    draw_series(svg, log.temperatures, axes.reading_x, axes.temperature_y, kTemperatureLook);
-    draw_frame(svg);
-    draw_legend(svg);
+    drawSeries(svg, log.values, axes.readingX, axes.valueY, kValueLook);
+    drawSeries(svg, log.temperatures, axes.readingX, axes.temperatureY, kTemperatureLook);
+    drawFrame(svg);
+    drawLegend(svg);
     return svg.finish();
 }
 
-std::string chart_without_readings(const std::string& source_name)
+std::string chartWithoutReadings(const std::string& sourceName)
 {
     const std::string title = "Temperature log: no readings";
     SvgWriter svg(kChartWidth, kChartHeight, kStyleSheet, title);
-    draw_heading(svg, title, source_name);
-    draw_frame(svg);
+    drawHeading(svg, title, sourceName);
+    drawFrame(svg);
     svg.text({kPlotLeft + kPlotWidth * kHalf, kPlotTop + kPlotHeight * kHalf}, "There are no readings in this log.",
              "empty-note");
     return svg.finish();
@@ -216,12 +223,12 @@ std::string chart_without_readings(const std::string& source_name)
 
 }  // namespace
 
-std::string render_chart(const TemperatureLog& log, const std::string& source_name)
+std::string renderChart(const TemperatureLog& log, const std::string& sourceName)
 {
     if (log.temperatures.empty()) {
-        return chart_without_readings(source_name);
+        return chartWithoutReadings(sourceName);
     }
-    return chart_of_readings(log, source_name);
+    return chartOfReadings(log, sourceName);
 }
 
 }  // namespace log_plot

@@ -14,7 +14,7 @@ constexpr int kDecimalBase = 10;
 // Characters one polyline point takes at most ("123.4,567.8 "), to reserve room.
 constexpr std::size_t kCharactersPerPoint = 12;
 
-void append_position(double position, std::string& out)
+void appendPosition(double position, std::string& out)
 {
     const std::int64_t tenths = std::llround(position * kTenthsPerPixel);
     const std::int64_t magnitude = tenths < 0 ? -tenths : tenths;
@@ -28,24 +28,24 @@ void append_position(double position, std::string& out)
 
 }  // namespace
 
-SvgWriter::SvgWriter(int width, int height, std::string_view style_sheet, std::string_view title)
+SvgWriter::SvgWriter(int width, int height, std::string_view styleSheet, std::string_view title)
 {
     const std::string size = "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
                              "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) + "\"";
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">\n";
-    out_ += "<title>" + xml_text(title) + "</title>\n";
+    out_ += "<title>" + xmlText(title) + "</title>\n";
     out_ += "<style>\n";
-    out_ += style_sheet;
+    out_ += styleSheet;
     out_ += "</style>\n";
 }
 
-void SvgWriter::open_element(std::string_view name, std::string_view css_class)
+void SvgWriter::openElement(std::string_view name, std::string_view cssClass)
 {
     out_ += '<';
     out_ += name;
     out_ += " class=\"";
-    out_ += css_class;
+    out_ += cssClass;
     out_ += '"';
 }
 
@@ -54,13 +54,13 @@ void SvgWriter::attribute(std::string_view name, double position)
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
-    append_position(position, out_);
+    appendPosition(position, out_);
     out_ += '"';
 }
 
-void SvgWriter::rect(Point corner, double width, double height, std::string_view css_class)
+void SvgWriter::rect(Point corner, double width, double height, std::string_view cssClass)
 {
-    open_element("rect", css_class);
+    openElement("rect", cssClass);
     attribute("x", corner.x);
     attribute("y", corner.y);
     attribute("width", width);
@@ -68,9 +68,9 @@ void SvgWriter::rect(Point corner, double width, double height, std::string_view
     out_ += "/>\n";
 }
 
-void SvgWriter::line(Point from, Point to, std::string_view css_class)
+void SvgWriter::line(Point from, Point to, std::string_view cssClass)
 {
-    open_element("line", css_class);
+    openElement("line", cssClass);
     attribute("x1", from.x);
     attribute("y1", from.y);
     attribute("x2", to.x);
@@ -78,62 +78,62 @@ void SvgWriter::line(Point from, Point to, std::string_view css_class)
     out_ += "/>\n";
 }
 
-void SvgWriter::polyline(const std::vector<Point>& points, std::string_view css_class)
+void SvgWriter::polyline(const std::vector<Point>& points, std::string_view cssClass)
 {
     out_.reserve(out_.size() + points.size() * kCharactersPerPoint);
-    open_element("polyline", css_class);
+    openElement("polyline", cssClass);
     out_ += " points=\"";
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0) {
             out_ += ' ';
         }
-        append_position(points[i].x, out_);
+        appendPosition(points[i].x, out_);
         out_ += ',';
-        append_position(points[i].y, out_);
+        appendPosition(points[i].y, out_);
     }
     out_ += "\"/>\n";
 }
 
-void SvgWriter::circle(Point center, double radius, std::string_view css_class)
+void SvgWriter::circle(Point center, double radius, std::string_view cssClass)
 {
-    open_element("circle", css_class);
+    openElement("circle", cssClass);
     attribute("cx", center.x);
     attribute("cy", center.y);
     attribute("r", radius);
     out_ += "/>\n";
 }
 
-void SvgWriter::text_element(Point at, std::string_view extra_attributes, std::string_view content,
-                             std::string_view css_class)
+void SvgWriter::textElement(Point at, std::string_view extraAttributes, std::string_view content,
+                            std::string_view cssClass)
 {
-    open_element("text", css_class);
+    openElement("text", cssClass);
     attribute("x", at.x);
     attribute("y", at.y);
-    out_ += extra_attributes;
+    out_ += extraAttributes;
     out_ += '>';
-    out_ += xml_text(content);
+    out_ += xmlText(content);
     out_ += "</text>\n";
 }
 
-void SvgWriter::text(Point baseline, std::string_view content, std::string_view css_class)
+void SvgWriter::text(Point baseline, std::string_view content, std::string_view cssClass)
 {
-    text_element(baseline, "", content, css_class);
+    textElement(baseline, "", content, cssClass);
 }
 
-void SvgWriter::tick_label(Point middle, std::string_view content, std::string_view css_class)
+void SvgWriter::tickLabel(Point middle, std::string_view content, std::string_view cssClass)
 {
     // A third of the font size puts the middle of the digits on the tick.
-    text_element(middle, " dy=\"0.35em\"", content, css_class);
+    textElement(middle, " dy=\"0.35em\"", content, cssClass);
 }
 
-void SvgWriter::upward_text(Point baseline, std::string_view content, std::string_view css_class)
+void SvgWriter::upwardText(Point baseline, std::string_view content, std::string_view cssClass)
 {
     std::string turn = " transform=\"rotate(-90 ";
-    append_position(baseline.x, turn);
+    appendPosition(baseline.x, turn);
     turn += ' ';
-    append_position(baseline.y, turn);
+    appendPosition(baseline.y, turn);
     turn += ")\"";
-    text_element(baseline, turn, content, css_class);
+    textElement(baseline, turn, content, cssClass);
 }
 
 std::string SvgWriter::finish()

@@ -17,25 +17,24 @@ struct Point {
 // shows and keeps large charts small.
 class SvgWriter {
 public:
-    SvgWriter(int width, int height, std::string_view style_sheet, std::string_view title);
+    SvgWriter(int width, int height, std::string_view styleSheet, std::string_view title);
 
-    void rect(Point corner, double width, double height, std::string_view css_class);
-    void line(Point from, Point to, std::string_view css_class);
-    void polyline(const std::vector<Point>& points, std::string_view css_class);
-    void circle(Point center, double radius, std::string_view css_class);
-    void text(Point baseline, std::string_view content, std::string_view css_class);
+    void rect(Point corner, double width, double height, std::string_view cssClass);
+    void line(Point from, Point to, std::string_view cssClass);
+    void polyline(const std::vector<Point>& points, std::string_view cssClass);
+    void circle(Point center, double radius, std::string_view cssClass);
+    void text(Point baseline, std::string_view content, std::string_view cssClass);
     // Centred on `middle` vertically, as the label of a tick at that height.
-    void tick_label(Point middle, std::string_view content, std::string_view css_class);
+    void tickLabel(Point middle, std::string_view content, std::string_view cssClass);
     // Turned a quarter counter-clockwise about `baseline`, reading upwards.
-    void upward_text(Point baseline, std::string_view content, std::string_view css_class);
+    void upwardText(Point baseline, std::string_view content, std::string_view cssClass);
 
     std::string finish();
 
 private:
-    void open_element(std::string_view name, std::string_view css_class);
+    void openElement(std::string_view name, std::string_view cssClass);
     void attribute(std::string_view name, double position);
-    void text_element(Point at, std::string_view extra_attributes, std::string_view content,
-                      std::string_view css_class);
+    void textElement(Point at, std::string_view extraAttributes, std::string_view content, std::string_view cssClass);
 
     std::string out_;
 };

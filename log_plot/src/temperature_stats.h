@@ -14,6 +14,6 @@ struct TemperatureStats {
 };
 
 // `temperatures` must not be empty.
-TemperatureStats temperature_stats(const std::vector<std::int32_t>& temperatures);
+TemperatureStats temperatureStats(const std::vector<std::int32_t>& temperatures);
 
 }  // namespace log_plot

@@ -15,7 +15,7 @@ constexpr unsigned char kContinuationBits = 0x80;
 struct LeadBytes {
     unsigned char first;
     unsigned char last;
-    std::size_t sequence_length;
+    std::size_t sequenceLength;
 };
 constexpr LeadBytes kLeadBytes[] = {
     {0x00, 0x7f, 1},
@@ -25,17 +25,17 @@ constexpr LeadBytes kLeadBytes[] = {
 };
 
 // 0 when `lead` cannot start a sequence.
-std::size_t sequence_length(unsigned char lead)
+std::size_t sequenceLength(unsigned char lead)
 {
     for (const LeadBytes& range : kLeadBytes) {
         if (lead >= range.first && lead <= range.last) {
-            return range.sequence_length;
+            return range.sequenceLength;
         }
     }
     return 0;
 }
 
-bool continues_sequence(std::string_view text, std::size_t start, std::size_t length)
+bool continuesSequence(std::string_view text, std::size_t start, std::size_t length)
 {
     if (length == 0 || start + length > text.size()) {
         return false;
@@ -48,7 +48,7 @@ bool continues_sequence(std::string_view text, std::size_t start, std::size_t le
     return true;
 }
 
-void append_ascii(char c, std::string& out)
+void appendAscii(char c, std::string& out)
 {
     switch (c) {
     case '&':
@@ -75,15 +75,15 @@ void append_ascii(char c, std::string& out)
 
 }  // namespace
 
-std::string xml_text(std::string_view text)
+std::string xmlText(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
+        const std::size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
         if (length == 1) {
-            append_ascii(text[i], out);
+            appendAscii(text[i], out);
             ++i;
-        } else if (continues_sequence(text, i, length)) {
+        } else if (continuesSequence(text, i, length)) {
             out.append(text.substr(i, length));
             i += length;
         } else {

@@ -9,6 +9,6 @@ namespace log_plot {
 // characters escaped, and control characters and bytes that are not UTF-8
 // (a file name from a Windows code page, say) replaced by '?', so the SVG
 // stays well-formed whatever name the log has.
-std::string xml_text(std::string_view text);
+std::string xmlText(std::string_view text);
 
 }  // namespace log_plot

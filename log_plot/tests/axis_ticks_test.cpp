@@ -9,7 +9,7 @@ TEST(NiceStep, IsTheSmallestOneTwoOrFiveStepThatFits)
 {
     struct Case {
         std::int64_t span;
-        int most_intervals;
+        int mostIntervals;
         std::int64_t step;
     };
     const std::vector<Case> cases = {
@@ -26,17 +26,17 @@ TEST(NiceStep, IsTheSmallestOneTwoOrFiveStepThatFits)
         {1'600'001, 8, 500'000},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nice_step(c.span, c.most_intervals), c.step) << "span " << c.span << " in " << c.most_intervals;
+        EXPECT_EQ(niceStep(c.span, c.mostIntervals), c.step) << "span " << c.span << " in " << c.mostIntervals;
     }
 }
 
 TEST(TicksBetween, AreTheStepMultiplesInsideTheRangeEndsIncluded)
 {
-    EXPECT_EQ(ticks_between(1, 5, 1), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(ticks_between(1, 1'000'000, 200'000),
+    EXPECT_EQ(ticksBetween(1, 5, 1), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ticksBetween(1, 1'000'000, 200'000),
               (std::vector<std::int64_t>{200'000, 400'000, 600'000, 800'000, 1'000'000}));
-    EXPECT_EQ(ticks_between(-7, 7, 5), (std::vector<std::int64_t>{-5, 0, 5}));
-    EXPECT_EQ(ticks_between(1, 1, 1), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(ticksBetween(-7, 7, 5), (std::vector<std::int64_t>{-5, 0, 5}));
+    EXPECT_EQ(ticksBetween(1, 1, 1), (std::vector<std::int64_t>{1}));
 }
 
 TEST(NiceRange, WidensToWholeStepsAroundTheData)
@@ -52,7 +52,7 @@ TEST(NiceRange, WidensToWholeStepsAroundTheData)
         {0, 1'638'300, {0, 2'000'000, 500'000}},
     };
     for (const Case& c : cases) {
-        const AxisRange range = nice_range(c.low, c.high, 8);
+        const AxisRange range = niceRange(c.low, c.high, 8);
         EXPECT_EQ(range.low, c.range.low) << c.low << ".." << c.high;
         EXPECT_EQ(range.high, c.range.high) << c.low << ".." << c.high;
         EXPECT_EQ(range.step, c.range.step) << c.low << ".." << c.high;

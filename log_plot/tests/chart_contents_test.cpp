@@ -27,35 +27,35 @@ const std::vector<Reading> kSmallLogReadings = {{20.00, 0}, {22.00, 255}, {25.00
 RunResult plot(const Workspace& workspace, const std::string& log)
 {
     workspace.write("log_fac.txt", log);
-    return workspace.run_log_plot({"log_fac.txt", "chart.svg"});
+    return workspace.runLogPlot({"log_fac.txt", "chart.svg"});
 }
 
 TEST(ChartContents, SmallLogPutsEachReadingWhereItsAxesSay)
 {
     Workspace workspace;
-    ASSERT_EQ(plot(workspace, log_text(kSmallLog)).exit_status, 0);
+    ASSERT_EQ(plot(workspace, logText(kSmallLog)).exitStatus, 0);
     const std::string svg = workspace.read("chart.svg");
 
-    EXPECT_EQ(chart_title(svg), "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
-    EXPECT_EQ(label_texts(svg, "reading-label"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(label_texts(svg, "temperature-label"), (std::vector<std::string>{"20", "21", "22", "23", "24", "25"}));
-    EXPECT_EQ(label_texts(svg, "value-label"), (std::vector<std::string>{"0", "50", "100", "150", "200", "250"}));
+    EXPECT_EQ(chartTitle(svg), "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
+    EXPECT_EQ(labelTexts(svg, "reading-label"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(labelTexts(svg, "temperature-label"), (std::vector<std::string>{"20", "21", "22", "23", "24", "25"}));
+    EXPECT_EQ(labelTexts(svg, "value-label"), (std::vector<std::string>{"0", "50", "100", "150", "200", "250"}));
 
-    const auto reading_axis = labels(svg, "reading-label");
-    const auto temperature_axis = labels(svg, "temperature-label");
-    const auto value_axis = labels(svg, "value-label");
+    const auto readingAxis = labels(svg, "reading-label");
+    const auto temperatureAxis = labels(svg, "temperature-label");
+    const auto valueAxis = labels(svg, "value-label");
     const auto temperatures = series(svg, "temperature-series");
     const auto values = series(svg, "value-series");
     ASSERT_EQ(temperatures.size(), kSmallLogReadings.size());
     ASSERT_EQ(values.size(), kSmallLogReadings.size());
     for (std::size_t i = 0; i < kSmallLogReadings.size(); ++i) {
         SCOPED_TRACE("reading " + std::to_string(i + 1));
-        const double x = axis_position(reading_axis, static_cast<double>(i + 1), kAlongX);
+        const double x = axisPosition(readingAxis, static_cast<double>(i + 1), kAlongX);
         EXPECT_NEAR(temperatures[i].x, x, kPositionTolerance);
         EXPECT_NEAR(values[i].x, x, kPositionTolerance);
-        EXPECT_NEAR(temperatures[i].y, axis_position(temperature_axis, kSmallLogReadings[i].temperature, kAlongY),
+        EXPECT_NEAR(temperatures[i].y, axisPosition(temperatureAxis, kSmallLogReadings[i].temperature, kAlongY),
                     kPositionTolerance);
-        EXPECT_NEAR(values[i].y, axis_position(value_axis, kSmallLogReadings[i].value, kAlongY), kPositionTolerance);
+        EXPECT_NEAR(values[i].y, axisPosition(valueAxis, kSmallLogReadings[i].value, kAlongY), kPositionTolerance);
     }
 }
 
@@ -63,7 +63,7 @@ TEST(ChartContents, TemperatureLabelsStepByOneTwoOrFiveAndShowTheDecimalsTheyNee
 {
     struct Case {
         std::vector<std::string> log;
-        std::vector<std::string> temperature_labels;
+        std::vector<std::string> temperatureLabels;
     };
     const std::vector<Case> cases = {
         {{"23.41", " 10", "23.47", " 20"}, {"23.41", "23.42", "23.43", "23.44", "23.45", "23.46", "23.47"}},
@@ -76,8 +76,8 @@ TEST(ChartContents, TemperatureLabelsStepByOneTwoOrFiveAndShowTheDecimalsTheyNee
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log[0] + " and " + c.log[2]);
         Workspace workspace;
-        ASSERT_EQ(plot(workspace, log_text(c.log)).exit_status, 0);
-        EXPECT_EQ(label_texts(workspace.read("chart.svg"), "temperature-label"), c.temperature_labels);
+        ASSERT_EQ(plot(workspace, logText(c.log)).exitStatus, 0);
+        EXPECT_EQ(labelTexts(workspace.read("chart.svg"), "temperature-label"), c.temperatureLabels);
     }
 }
 
@@ -88,33 +88,33 @@ TEST(ChartContents, ThousandsOfReadingsGetRoundReadingLabels)
         log.insert(log.end(), {"21.00", " 99"});
     }
     Workspace workspace;
-    ASSERT_EQ(plot(workspace, log_text(log)).exit_status, 0);
+    ASSERT_EQ(plot(workspace, logText(log)).exitStatus, 0);
     const std::string svg = workspace.read("chart.svg");
-    EXPECT_EQ(label_texts(svg, "reading-label"), (std::vector<std::string>{"500", "1,000", "1,500", "2,000", "2,500"}));
-    EXPECT_EQ(chart_title(svg), "Temperature log: 2,500 readings, min 21.00, mean 21.00, max 21.00");
+    EXPECT_EQ(labelTexts(svg, "reading-label"), (std::vector<std::string>{"500", "1,000", "1,500", "2,000", "2,500"}));
+    EXPECT_EQ(chartTitle(svg), "Temperature log: 2,500 readings, min 21.00, mean 21.00, max 21.00");
 }
 
 TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted)
 {
-    const std::vector<std::string> full_readings = {"20.00", " 10", "21.00", " 20", "22.00", " 30"};
+    const std::vector<std::string> fullReadings = {"20.00", " 10", "21.00", " 20", "22.00", " 30"};
     struct Case {
         const char* name;
         std::string log;
     };
     const std::vector<Case> cases = {
-        {"line end after it", log_text(full_readings) + "23.00\n"},
-        {"no line end after it", log_text(full_readings) + "23.00"},
-        {"Windows line ends", log_text(full_readings, "\r\n") + "23.00\r\n"},
+        {"line end after it", logText(fullReadings) + "23.00\n"},
+        {"no line end after it", logText(fullReadings) + "23.00"},
+        {"Windows line ends", logText(fullReadings, "\r\n") + "23.00\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace workspace;
-        ASSERT_EQ(plot(workspace, c.log).exit_status, 0);
+        ASSERT_EQ(plot(workspace, c.log).exitStatus, 0);
         const std::string svg = workspace.read("chart.svg");
-        EXPECT_EQ(chart_title(svg), "Temperature log: 4 readings, min 20.00, mean 21.50, max 23.00");
+        EXPECT_EQ(chartTitle(svg), "Temperature log: 4 readings, min 20.00, mean 21.50, max 23.00");
         const auto temperatures = series(svg, "temperature-series");
         ASSERT_EQ(temperatures.size(), 4u);
-        EXPECT_NEAR(temperatures.back().x, axis_position(labels(svg, "reading-label"), 4, kAlongX), kPositionTolerance);
+        EXPECT_NEAR(temperatures.back().x, axisPosition(labels(svg, "reading-label"), 4, kAlongX), kPositionTolerance);
         EXPECT_EQ(series(svg, "value-series").size(), 3u);
     }
 }
@@ -122,64 +122,63 @@ TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted)
 TEST(ChartContents, LoneReadingIsADotAboveItsReadingNumber)
 {
     Workspace workspace;
-    ASSERT_EQ(plot(workspace, log_text({"23.50", " 42"})).exit_status, 0);
+    ASSERT_EQ(plot(workspace, logText({"23.50", " 42"})).exitStatus, 0);
     const std::string svg = workspace.read("chart.svg");
-    EXPECT_EQ(chart_title(svg), "Temperature log: 1 reading, min 23.50, mean 23.50, max 23.50");
-    const auto reading_axis = labels(svg, "reading-label");
-    ASSERT_EQ(label_texts(svg, "reading-label"), std::vector<std::string>{"1"});
-    const auto temperature_dots = markers(svg, "temperature-marker");
-    const auto value_dots = markers(svg, "value-marker");
-    ASSERT_EQ(temperature_dots.size(), 1u);
-    ASSERT_EQ(value_dots.size(), 1u);
-    EXPECT_NEAR(temperature_dots[0].x, reading_axis[0].x, kPositionTolerance);
-    EXPECT_NEAR(value_dots[0].x, reading_axis[0].x, kPositionTolerance);
-    EXPECT_NEAR(temperature_dots[0].y, axis_position(labels(svg, "temperature-label"), 23.5, kAlongY),
+    EXPECT_EQ(chartTitle(svg), "Temperature log: 1 reading, min 23.50, mean 23.50, max 23.50");
+    const auto readingAxis = labels(svg, "reading-label");
+    ASSERT_EQ(labelTexts(svg, "reading-label"), std::vector<std::string>{"1"});
+    const auto temperatureDots = markers(svg, "temperature-marker");
+    const auto valueDots = markers(svg, "value-marker");
+    ASSERT_EQ(temperatureDots.size(), 1u);
+    ASSERT_EQ(valueDots.size(), 1u);
+    EXPECT_NEAR(temperatureDots[0].x, readingAxis[0].x, kPositionTolerance);
+    EXPECT_NEAR(valueDots[0].x, readingAxis[0].x, kPositionTolerance);
+    EXPECT_NEAR(temperatureDots[0].y, axisPosition(labels(svg, "temperature-label"), 23.5, kAlongY),
                 kPositionTolerance);
-    EXPECT_NEAR(value_dots[0].y, axis_position(labels(svg, "value-label"), 42, kAlongY), kPositionTolerance);
+    EXPECT_NEAR(valueDots[0].y, axisPosition(labels(svg, "value-label"), 42, kAlongY), kPositionTolerance);
 }
 
 TEST(ChartContents, WindowsLineEndsGiveTheSameChart)
 {
-    Workspace unix_log;
-    Workspace windows_log;
-    ASSERT_EQ(plot(unix_log, log_text(kSmallLog, "\n")).exit_status, 0);
-    ASSERT_EQ(plot(windows_log, log_text(kSmallLog, "\r\n")).exit_status, 0);
-    EXPECT_EQ(windows_log.read("chart.svg"), unix_log.read("chart.svg"));
+    Workspace unixLog;
+    Workspace windowsLog;
+    ASSERT_EQ(plot(unixLog, logText(kSmallLog, "\n")).exitStatus, 0);
+    ASSERT_EQ(plot(windowsLog, logText(kSmallLog, "\r\n")).exitStatus, 0);
+    EXPECT_EQ(windowsLog.read("chart.svg"), unixLog.read("chart.svg"));
 }
 
 TEST(ChartContents, EmptyLogGivesAChartSayingThereAreNoReadings)
 {
     Workspace workspace;
     const RunResult result = plot(workspace, "");
-    ASSERT_EQ(result.exit_status, 0) << result.err;
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "log-plot: chart of 0 readings written to chart.svg\n");
     const std::string svg = workspace.read("chart.svg");
-    EXPECT_EQ(chart_title(svg), "Temperature log: no readings");
-    EXPECT_EQ(label_texts(svg, "empty-note"), (std::vector<std::string>{"There are no readings in this log."}));
-    EXPECT_FALSE(has_series(svg, "temperature-series"));
-    EXPECT_FALSE(has_series(svg, "value-series"));
+    EXPECT_EQ(chartTitle(svg), "Temperature log: no readings");
+    EXPECT_EQ(labelTexts(svg, "empty-note"), (std::vector<std::string>{"There are no readings in this log."}));
+    EXPECT_FALSE(hasSeries(svg, "temperature-series"));
+    EXPECT_FALSE(hasSeries(svg, "value-series"));
 }
 
 TEST(ChartContents, WithoutArgumentsReadsLogFacTxtAndWritesLogFacSvg)
 {
     Workspace workspace;
-    workspace.write("log_fac.txt", log_text(kSmallLog));
-    const RunResult result = workspace.run_log_plot({});
-    ASSERT_EQ(result.exit_status, 0) << result.err;
+    workspace.write("log_fac.txt", logText(kSmallLog));
+    const RunResult result = workspace.runLogPlot({});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "log-plot: chart of 5 readings written to log_fac.svg\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(workspace.file_names(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
-    EXPECT_EQ(label_texts(workspace.read("log_fac.svg"), "subtitle"), (std::vector<std::string>{"log_fac.txt"}));
+    EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
+    EXPECT_EQ(labelTexts(workspace.read("log_fac.svg"), "subtitle"), (std::vector<std::string>{"log_fac.txt"}));
 }
 
 TEST(ChartContents, NewChartReplacesAnOldOne)
 {
     Workspace workspace;
     workspace.write("chart.svg", "an old chart");
-    ASSERT_EQ(plot(workspace, log_text(kSmallLog)).exit_status, 0);
-    EXPECT_EQ(chart_title(workspace.read("chart.svg")),
-              "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
-    EXPECT_EQ(workspace.file_names(), (std::set<std::string>{"log_fac.txt", "chart.svg"}));
+    ASSERT_EQ(plot(workspace, logText(kSmallLog)).exitStatus, 0);
+    EXPECT_EQ(chartTitle(workspace.read("chart.svg")), "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
+    EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"log_fac.txt", "chart.svg"}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr std::size_t kPngHeaderSize = 24;
 constexpr int kBitsPerByte = 8;
 constexpr std::size_t kBytesPerDimension = 4;
 
-double label_number(const std::string& text)
+double labelNumber(const std::string& text)
 {
     std::string digits;
     for (char c : text) {
@@ -29,7 +29,7 @@ double label_number(const std::string& text)
     return std::stod(digits);
 }
 
-unsigned big_endian_at(const std::string& bytes, std::size_t offset)
+unsigned bigEndianAt(const std::string& bytes, std::size_t offset)
 {
     unsigned number = 0;
     for (std::size_t i = 0; i < kBytesPerDimension; ++i) {
@@ -40,41 +40,41 @@ unsigned big_endian_at(const std::string& bytes, std::size_t offset)
 
 }  // namespace
 
-std::string chart_title(const std::string& svg)
+std::string chartTitle(const std::string& svg)
 {
     std::smatch match;
     return std::regex_search(svg, match, std::regex("<title>([^<]*)</title>")) ? match[1].str() : "";
 }
 
-std::vector<Label> labels(const std::string& svg, const std::string& css_class)
+std::vector<Label> labels(const std::string& svg, const std::string& cssClass)
 {
-    const std::regex text_element("<text class=\"" + css_class + "\" x=\"" + kNumber + "\" y=\"" + kNumber +
-                                  "\"[^>]*>([^<]*)</text>");
+    const std::regex textElement("<text class=\"" + cssClass + "\" x=\"" + kNumber + "\" y=\"" + kNumber +
+                                 "\"[^>]*>([^<]*)</text>");
     std::vector<Label> found;
-    for (std::sregex_iterator it(svg.begin(), svg.end(), text_element), end; it != end; ++it) {
+    for (std::sregex_iterator it(svg.begin(), svg.end(), textElement), end; it != end; ++it) {
         found.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
     }
     return found;
 }
 
-std::vector<std::string> label_texts(const std::string& svg, const std::string& css_class)
+std::vector<std::string> labelTexts(const std::string& svg, const std::string& cssClass)
 {
     std::vector<std::string> texts;
-    for (const Label& label : labels(svg, css_class)) {
+    for (const Label& label : labels(svg, cssClass)) {
         texts.push_back(label.text);
     }
     return texts;
 }
 
-bool has_series(const std::string& svg, const std::string& css_class)
+bool hasSeries(const std::string& svg, const std::string& cssClass)
 {
-    return svg.find("<polyline class=\"" + css_class + "\"") != std::string::npos;
+    return svg.find("<polyline class=\"" + cssClass + "\"") != std::string::npos;
 }
 
-std::vector<ChartPoint> series(const std::string& svg, const std::string& css_class)
+std::vector<ChartPoint> series(const std::string& svg, const std::string& cssClass)
 {
     std::smatch match;
-    const std::regex polyline("<polyline class=\"" + css_class + "\" points=\"([^\"]*)\"");
+    const std::regex polyline("<polyline class=\"" + cssClass + "\" points=\"([^\"]*)\"");
     std::vector<ChartPoint> points;
     if (!std::regex_search(svg, match, polyline)) {
         return points;
@@ -88,9 +88,9 @@ std::vector<ChartPoint> series(const std::string& svg, const std::string& css_cl
     return points;
 }
 
-std::vector<ChartPoint> markers(const std::string& svg, const std::string& css_class)
+std::vector<ChartPoint> markers(const std::string& svg, const std::string& cssClass)
 {
-    const std::regex circle("<circle class=\"" + css_class + "\" cx=\"" + kNumber + "\" cy=\"" + kNumber + "\"");
+    const std::regex circle("<circle class=\"" + cssClass + "\" cx=\"" + kNumber + "\" cy=\"" + kNumber + "\"");
     std::vector<ChartPoint> centres;
     for (std::sregex_iterator it(svg.begin(), svg.end(), circle), end; it != end; ++it) {
         centres.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
@@ -98,26 +98,26 @@ std::vector<ChartPoint> markers(const std::string& svg, const std::string& css_c
     return centres;
 }
 
-double axis_position(const std::vector<Label>& axis_labels, double number, bool along_x)
+double axisPosition(const std::vector<Label>& axisLabels, double number, bool alongX)
 {
-    if (axis_labels.size() < 2) {
+    if (axisLabels.size() < 2) {
         throw std::invalid_argument("an axis needs two labels to be read");
     }
-    const Label& first = axis_labels.front();
-    const Label& last = axis_labels.back();
-    const double from = along_x ? first.x : first.y;
-    const double to = along_x ? last.x : last.y;
-    const double first_number = label_number(first.text);
-    const double last_number = label_number(last.text);
-    return from + (number - first_number) * (to - from) / (last_number - first_number);
+    const Label& first = axisLabels.front();
+    const Label& last = axisLabels.back();
+    const double from = alongX ? first.x : first.y;
+    const double to = alongX ? last.x : last.y;
+    const double firstNumber = labelNumber(first.text);
+    const double lastNumber = labelNumber(last.text);
+    return from + (number - firstNumber) * (to - from) / (lastNumber - firstNumber);
 }
 
-PngSize png_size(const std::string& png)
+PngSize pngSize(const std::string& png)
 {
     if (png.size() < kPngHeaderSize || png.compare(0, kPngSignature.size(), kPngSignature) != 0) {
         return {0, 0};
     }
-    return {big_endian_at(png, kPngWidthOffset), big_endian_at(png, kPngHeightOffset)};
+    return {bigEndianAt(png, kPngWidthOffset), bigEndianAt(png, kPngHeightOffset)};
 }
 
 }  // namespace log_plot_test

@@ -19,23 +19,23 @@ struct Label {
     std::string text;
 };
 
-std::string chart_title(const std::string& svg);
+std::string chartTitle(const std::string& svg);
 
 // Every <text> of that class, in document order.
-std::vector<Label> labels(const std::string& svg, const std::string& css_class);
-std::vector<std::string> label_texts(const std::string& svg, const std::string& css_class);
+std::vector<Label> labels(const std::string& svg, const std::string& cssClass);
+std::vector<std::string> labelTexts(const std::string& svg, const std::string& cssClass);
 
 // The points of the polyline of that class; empty when there is none.
-std::vector<ChartPoint> series(const std::string& svg, const std::string& css_class);
-bool has_series(const std::string& svg, const std::string& css_class);
+std::vector<ChartPoint> series(const std::string& svg, const std::string& cssClass);
+bool hasSeries(const std::string& svg, const std::string& cssClass);
 
 // The centres of the dots of that class.
-std::vector<ChartPoint> markers(const std::string& svg, const std::string& css_class);
+std::vector<ChartPoint> markers(const std::string& svg, const std::string& cssClass);
 
 // Where `number` lies along an axis, worked out from where the axis put its
 // first and last labels (their texts are numbers, maybe with thousands
-// separators). `along_x` picks the labels' x, otherwise their y.
-double axis_position(const std::vector<Label>& axis_labels, double number, bool along_x);
+// separators). `alongX` picks the labels' x, otherwise their y.
+double axisPosition(const std::vector<Label>& axisLabels, double number, bool alongX);
 
 struct PngSize {
     unsigned width;
@@ -43,6 +43,6 @@ struct PngSize {
 };
 
 // Width and height from the PNG header, or 0 x 0 when `png` is no PNG.
-PngSize png_size(const std::string& png);
+PngSize pngSize(const std::string& png);
 
 }  // namespace log_plot_test

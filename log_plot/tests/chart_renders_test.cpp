@@ -13,32 +13,32 @@ constexpr unsigned kChartWidth = 960;
 constexpr unsigned kChartHeight = 540;
 
 // A saw tooth in both series, enough readings to be drawn per pixel column.
-std::string many_readings(int count)
+std::string manyReadings(int count)
 {
     constexpr int kLowest = 2000;
     constexpr int kTooth = 900;
     constexpr int kValues = 256;
     std::string log;
     for (int i = 0; i < count; ++i) {
-        log += reading_lines(kLowest + i % kTooth, i % kValues);
+        log += readingLines(kLowest + i % kTooth, i % kValues);
     }
     return log;
 }
 
 struct Case {
     const char* name;
-    std::string log_name;
+    std::string logName;
     std::string log;
 };
 
 const std::vector<Case> kLogs = {
-    {"a few readings", "log_fac.txt", log_text({"20.00", " 10", "25.00", "200", "22.50"})},
+    {"a few readings", "log_fac.txt", logText({"20.00", " 10", "25.00", "200", "22.50"})},
     {"no readings", "log_fac.txt", ""},
-    {"one reading", "log_fac.txt", log_text({"23.50", " 42"})},
-    {"Windows line ends", "log_fac.txt", log_text({"20.00", " 10", "21.00", " 20"}, "\r\n")},
-    {"more readings than pixel columns", "log_fac.txt", many_readings(5000)},
-    {"a name with markup and stray bytes", "a&b <c> \"d\" \xff\xfe.txt", log_text({"20.00", " 10"})},
-    {"a name in UTF-8", "température.txt", log_text({"20.00", " 10"})},
+    {"one reading", "log_fac.txt", logText({"23.50", " 42"})},
+    {"Windows line ends", "log_fac.txt", logText({"20.00", " 10", "21.00", " 20"}, "\r\n")},
+    {"more readings than pixel columns", "log_fac.txt", manyReadings(5000)},
+    {"a name with markup and stray bytes", "a&b <c> \"d\" \xff\xfe.txt", logText({"20.00", " 10"})},
+    {"a name in UTF-8", "température.txt", logText({"20.00", " 10"})},
 };
 
 TEST(ChartRenders, IsWellFormedXmlAndRendersToPng)
@@ -46,18 +46,18 @@ TEST(ChartRenders, IsWellFormedXmlAndRendersToPng)
     for (const Case& c : kLogs) {
         SCOPED_TRACE(c.name);
         Workspace workspace;
-        workspace.write(c.log_name, c.log);
-        const RunResult plotted = workspace.run_log_plot({c.log_name, "chart.svg"});
-        ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+        workspace.write(c.logName, c.log);
+        const RunResult plotted = workspace.runLogPlot({c.logName, "chart.svg"});
+        ASSERT_EQ(plotted.exitStatus, 0) << plotted.err;
 
-        const RunResult checked = workspace.run_tool("xmllint", "libxml2-utils", {"--noout", "chart.svg"});
-        EXPECT_EQ(checked.exit_status, 0) << checked.err;
+        const RunResult checked = workspace.runTool("xmllint", "libxml2-utils", {"--noout", "chart.svg"});
+        EXPECT_EQ(checked.exitStatus, 0) << checked.err;
         EXPECT_EQ(checked.err, "");
 
         const RunResult rendered =
-            workspace.run_tool("rsvg-convert", "librsvg2-bin", {"--format=png", "--output=chart.png", "chart.svg"});
-        EXPECT_EQ(rendered.exit_status, 0) << rendered.err;
-        const PngSize size = png_size(workspace.read("chart.png"));
+            workspace.runTool("rsvg-convert", "librsvg2-bin", {"--format=png", "--output=chart.png", "chart.svg"});
+        EXPECT_EQ(rendered.exitStatus, 0) << rendered.err;
+        const PngSize size = pngSize(workspace.read("chart.png"));
         EXPECT_EQ(size.width, kChartWidth);
         EXPECT_EQ(size.height, kChartHeight);
     }

@@ -6,7 +6,7 @@
 namespace log_plot {
 namespace {
 
-std::vector<std::pair<std::uint64_t, std::int32_t>> as_pairs(const std::vector<SeriesPoint>& points)
+std::vector<std::pair<std::uint64_t, std::int32_t>> asPairs(const std::vector<SeriesPoint>& points)
 {
     std::vector<std::pair<std::uint64_t, std::int32_t>> pairs;
     for (const SeriesPoint& point : points) {
@@ -17,17 +17,17 @@ std::vector<std::pair<std::uint64_t, std::int32_t>> as_pairs(const std::vector<S
 
 TEST(ColumnSummary, KeepsEveryPointWhenTheyFit)
 {
-    EXPECT_EQ(as_pairs(keep_column_extremes({5, 1, 9}, 3)),
+    EXPECT_EQ(asPairs(keepColumnExtremes({5, 1, 9}, 3)),
               (std::vector<std::pair<std::uint64_t, std::int32_t>>{{0, 5}, {1, 1}, {2, 9}}));
-    EXPECT_TRUE(keep_column_extremes({}, 3).empty());
+    EXPECT_TRUE(keepColumnExtremes({}, 3).empty());
 }
 
 TEST(ColumnSummary, KeepsEachColumnsLowAndHighInTheOrderTheyCame)
 {
     using Kept = std::vector<std::pair<std::uint64_t, std::int32_t>>;
-    EXPECT_EQ(as_pairs(keep_column_extremes({5, 1, 9, 3}, 1)), (Kept{{1, 1}, {2, 9}}));
-    EXPECT_EQ(as_pairs(keep_column_extremes({5, 9, 1, 3}, 1)), (Kept{{1, 9}, {2, 1}}));
-    EXPECT_EQ(as_pairs(keep_column_extremes({4, 4, 4, 7, 7, 7}, 2)), (Kept{{0, 4}, {3, 7}}));
+    EXPECT_EQ(asPairs(keepColumnExtremes({5, 1, 9, 3}, 1)), (Kept{{1, 1}, {2, 9}}));
+    EXPECT_EQ(asPairs(keepColumnExtremes({5, 9, 1, 3}, 1)), (Kept{{1, 9}, {2, 1}}));
+    EXPECT_EQ(asPairs(keepColumnExtremes({4, 4, 4, 7, 7, 7}, 2)), (Kept{{0, 4}, {3, 7}}));
 }
 
 TEST(ColumnSummary, AnyLongSeriesShrinksToTwoPointsPerColumnAndKeepsItsExtremes)
@@ -42,7 +42,7 @@ TEST(ColumnSummary, AnyLongSeriesShrinksToTwoPointsPerColumnAndKeepsItsExtremes)
     series[123'456] = 0;
     series[654'321] = 5000;
 
-    const std::vector<SeriesPoint> kept = keep_column_extremes(series, kColumns);
+    const std::vector<SeriesPoint> kept = keepColumnExtremes(series, kColumns);
     EXPECT_LE(kept.size(), 2 * kColumns);
     for (std::size_t i = 1; i < kept.size(); ++i) {
         ASSERT_LT(kept[i - 1].index, kept[i].index) << "points stay in reading order";
@@ -50,11 +50,11 @@ TEST(ColumnSummary, AnyLongSeriesShrinksToTwoPointsPerColumnAndKeepsItsExtremes)
     for (const SeriesPoint& point : kept) {
         ASSERT_EQ(point.value, series[point.index]) << "only real readings are drawn";
     }
-    const auto has_point = [&](std::uint64_t index) {
+    const auto hasPoint = [&](std::uint64_t index) {
         return std::any_of(kept.begin(), kept.end(), [&](const SeriesPoint& point) { return point.index == index; });
     };
-    EXPECT_TRUE(has_point(123'456));
-    EXPECT_TRUE(has_point(654'321));
+    EXPECT_TRUE(hasPoint(123'456));
+    EXPECT_TRUE(hasPoint(654'321));
 }
 
 }  // namespace

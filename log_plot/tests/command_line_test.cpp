@@ -10,7 +10,7 @@ namespace {
 constexpr int kWrongUsage = 2;
 const std::string kUsageFirstLine = "Usage: log-plot [LOG] [SVG]\n";
 
-bool starts_with(const std::string& text, const std::string& start)
+bool startsWith(const std::string& text, const std::string& start)
 {
     return text.compare(0, start.size(), start) == 0;
 }
@@ -21,13 +21,13 @@ TEST(CommandLine, HelpPrintsUsageAndWritesNothing)
         SCOPED_TRACE(option);
         Workspace workspace;
         workspace.write("log_fac.txt", "20.00\n 10\n");
-        const RunResult result = workspace.run_log_plot({option});
-        EXPECT_EQ(result.exit_status, 0);
-        EXPECT_TRUE(starts_with(result.out, kUsageFirstLine)) << result.out;
+        const RunResult result = workspace.runLogPlot({option});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(startsWith(result.out, kUsageFirstLine)) << result.out;
         EXPECT_NE(result.out.find("log_fac.txt"), std::string::npos) << "names the default log";
         EXPECT_NE(result.out.find("log_fac.svg"), std::string::npos) << "names the default chart";
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(workspace.file_names(), std::set<std::string>{"log_fac.txt"});
+        EXPECT_EQ(workspace.fileNames(), std::set<std::string>{"log_fac.txt"});
     }
 }
 
@@ -44,11 +44,11 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
         Workspace workspace;
-        const RunResult result = workspace.run_log_plot(c.arguments);
-        EXPECT_EQ(result.exit_status, kWrongUsage);
-        EXPECT_TRUE(starts_with(result.err, c.problem + kUsageFirstLine)) << result.err;
+        const RunResult result = workspace.runLogPlot(c.arguments);
+        EXPECT_EQ(result.exitStatus, kWrongUsage);
+        EXPECT_TRUE(startsWith(result.err, c.problem + kUsageFirstLine)) << result.err;
         EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(workspace.file_names().empty());
+        EXPECT_TRUE(workspace.fileNames().empty());
     }
 }
 
@@ -56,8 +56,8 @@ TEST(CommandLine, DoubleDashLetsALogNameStartWithADash)
 {
     Workspace workspace;
     workspace.write("-log.txt", "20.00\n 10\n");
-    const RunResult result = workspace.run_log_plot({"--", "-log.txt", "-chart.svg"});
-    EXPECT_EQ(result.exit_status, 0) << result.err;
+    const RunResult result = workspace.runLogPlot({"--", "-log.txt", "-chart.svg"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_TRUE(workspace.has("-chart.svg"));
 }
 

@@ -26,7 +26,7 @@ constexpr int kDipReading = 250'000;
 constexpr int kSpikeReading = 500'001;
 constexpr int kMaxValue = 255;
 
-int temperature_of(int reading)
+int temperatureOf(int reading)
 {
     if (reading == kDipReading)
         return 0;
@@ -35,17 +35,17 @@ int temperature_of(int reading)
     return reading % 2 == 0 ? 2000 : 2200;
 }
 
-std::string million_reading_log()
+std::string millionReadingLog()
 {
     std::string log;
     log.reserve(static_cast<std::size_t>(kReadings) * sizeof("20.00\n255\n"));
     for (int reading = 0; reading < kReadings; ++reading) {
-        log += reading_lines(temperature_of(reading), reading % (kMaxValue + 1));
+        log += readingLines(temperatureOf(reading), reading % (kMaxValue + 1));
     }
     return log;
 }
 
-std::pair<double, double> lowest_and_highest_y(const std::vector<ChartPoint>& points)
+std::pair<double, double> lowestAndHighestY(const std::vector<ChartPoint>& points)
 {
     const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
                                                    [](const ChartPoint& a, const ChartPoint& b) { return a.y < b.y; });
@@ -55,18 +55,18 @@ std::pair<double, double> lowest_and_highest_y(const std::vector<ChartPoint>& po
 TEST(LargeLog, MillionReadingsMakeABoundedChartThatKeepsTheExtremes)
 {
     Workspace workspace;
-    workspace.write("log_fac.txt", million_reading_log());
+    workspace.write("log_fac.txt", millionReadingLog());
 
     const auto start = std::chrono::steady_clock::now();
-    const RunResult result = workspace.run_log_plot({});
+    const RunResult result = workspace.runLogPlot({});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(result.exit_status, 0) << result.err;
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
     const auto bytes = std::filesystem::file_size(workspace.folder() / "log_fac.svg");
     std::cout << "log-plot drew " << kReadings << " readings in " << took.count() << " s into " << bytes << " bytes\n";
 
     EXPECT_LE(bytes, kMostChartBytes);
     const std::string svg = workspace.read("log_fac.svg");
-    EXPECT_EQ(chart_title(svg), "Temperature log: 1,000,000 readings, min 0.00, mean 21.02, max 16383.00");
+    EXPECT_EQ(chartTitle(svg), "Temperature log: 1,000,000 readings, min 0.00, mean 21.02, max 16383.00");
 
     const auto temperatures = series(svg, "temperature-series");
     const auto values = series(svg, "value-series");
@@ -74,15 +74,15 @@ TEST(LargeLog, MillionReadingsMakeABoundedChartThatKeepsTheExtremes)
     EXPECT_LE(values.size(), kMostPointsPerSeries);
     EXPECT_TRUE(markers(svg, "temperature-marker").empty()) << "no dot per reading";
 
-    const auto temperature_axis = labels(svg, "temperature-label");
-    const auto [coldest_y, hottest_y] = lowest_and_highest_y(temperatures);
-    EXPECT_NEAR(coldest_y, axis_position(temperature_axis, 0, kAlongY), kPositionTolerance);
-    EXPECT_NEAR(hottest_y, axis_position(temperature_axis, 16383, kAlongY), kPositionTolerance);
+    const auto temperatureAxis = labels(svg, "temperature-label");
+    const auto [coldest_y, hottest_y] = lowestAndHighestY(temperatures);
+    EXPECT_NEAR(coldest_y, axisPosition(temperatureAxis, 0, kAlongY), kPositionTolerance);
+    EXPECT_NEAR(hottest_y, axisPosition(temperatureAxis, 16383, kAlongY), kPositionTolerance);
 
-    const auto value_axis = labels(svg, "value-label");
-    const auto [lowest_value_y, highest_value_y] = lowest_and_highest_y(values);
-    EXPECT_NEAR(lowest_value_y, axis_position(value_axis, 0, kAlongY), kPositionTolerance);
-    EXPECT_NEAR(highest_value_y, axis_position(value_axis, kMaxValue, kAlongY), kPositionTolerance);
+    const auto valueAxis = labels(svg, "value-label");
+    const auto [lowest_value_y, highest_value_y] = lowestAndHighestY(values);
+    EXPECT_NEAR(lowest_value_y, axisPosition(valueAxis, 0, kAlongY), kPositionTolerance);
+    EXPECT_NEAR(highest_value_y, axisPosition(valueAxis, kMaxValue, kAlongY), kPositionTolerance);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kToolMissing = 127;
 
-std::string unique_folder_name()
+std::string uniqueFolderName()
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name =
@@ -31,7 +31,7 @@ std::string unique_folder_name()
     return name;
 }
 
-std::string quoted_for_shell(const std::string& word)
+std::string quotedForShell(const std::string& word)
 {
 #ifdef _WIN32
     return "\"" + word + "\"";
@@ -44,12 +44,12 @@ std::string quoted_for_shell(const std::string& word)
 #endif
 }
 
-int exit_status_of(int system_result)
+int exitStatusOf(int systemResult)
 {
 #ifdef _WIN32
     return system_result;
 #else
-    return WIFEXITED(system_result) ? WEXITSTATUS(system_result) : -1;
+    return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1;
 #endif
 }
 
@@ -67,7 +67,7 @@ private:
 
 }  // namespace
 
-std::string read_file(const fs::path& path)
+std::string readFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;
@@ -75,26 +75,25 @@ std::string read_file(const fs::path& path)
     return contents.str();
 }
 
-std::string log_text(const std::vector<std::string>& lines, const std::string& line_end)
+std::string logText(const std::vector<std::string>& lines, const std::string& lineEnd)
 {
     std::string text;
     for (const std::string& line : lines) {
-        text += line + line_end;
+        text += line + lineEnd;
     }
     return text;
 }
 
-std::string reading_lines(int temperature_hundredths, int value)
+std::string readingLines(int temperatureHundredths, int value)
 {
     // Room for any two ints, not only for the readings a log holds.
     constexpr std::size_t kRoomForTwoInts = 32;
     char text[kRoomForTwoInts];
-    std::snprintf(text, sizeof text, "%d.%02d\n%3d\n", temperature_hundredths / 100, temperature_hundredths % 100,
-                  value);
+    std::snprintf(text, sizeof text, "%d.%02d\n%3d\n", temperatureHundredths / 100, temperatureHundredths % 100, value);
     return text;
 }
 
-Workspace::Workspace() : root_(fs::temp_directory_path() / unique_folder_name())
+Workspace::Workspace() : root_(fs::temp_directory_path() / uniqueFolderName())
 {
     folder_ = root_ / "work";
     fs::create_directories(folder_);
@@ -114,7 +113,7 @@ void Workspace::write(const std::string& name, const std::string& contents) cons
 
 std::string Workspace::read(const std::string& name) const
 {
-    return read_file(folder_ / name);
+    return readFile(folder_ / name);
 }
 
 bool Workspace::has(const std::string& name) const
@@ -122,7 +121,7 @@ bool Workspace::has(const std::string& name) const
     return fs::exists(folder_ / name);
 }
 
-std::set<std::string> Workspace::file_names() const
+std::set<std::string> Workspace::fileNames() const
 {
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
@@ -135,31 +134,31 @@ RunResult Workspace::run(const std::string& program, const std::vector<std::stri
 {
     const fs::path out = root_ / "stdout.txt";
     const fs::path err = root_ / "stderr.txt";
-    std::string command = quoted_for_shell(program);
+    std::string command = quotedForShell(program);
     for (const std::string& argument : arguments) {
-        command += " " + quoted_for_shell(argument);
+        command += " " + quotedForShell(argument);
     }
-    command += " >" + quoted_for_shell(out.string()) + " 2>" + quoted_for_shell(err.string());
+    command += " >" + quotedForShell(out.string()) + " 2>" + quotedForShell(err.string());
     int status = 0;
     {
-        InFolder in_folder(folder_);
-        status = exit_status_of(std::system(command.c_str()));
+        InFolder inFolder(folder_);
+        status = exitStatusOf(std::system(command.c_str()));
     }
-    return {status, read_file(out), read_file(err)};
+    return {status, readFile(out), readFile(err)};
 }
 
-RunResult Workspace::run_log_plot(const std::vector<std::string>& arguments) const
+RunResult Workspace::runLogPlot(const std::vector<std::string>& arguments) const
 {
     return run(LOG_PLOT_EXECUTABLE, arguments);
 }
 
-RunResult Workspace::run_tool(const std::string& tool, const std::string& debian_package,
-                              const std::vector<std::string>& arguments) const
+RunResult Workspace::runTool(const std::string& tool, const std::string& debianPackage,
+                             const std::vector<std::string>& arguments) const
 {
     RunResult result = run(tool, arguments);
-    if (result.exit_status == kToolMissing) {
+    if (result.exitStatus == kToolMissing) {
         ADD_FAILURE() << tool << " is needed for this test and is not installed "
-                      << "(Debian package " << debian_package << "): " << result.err;
+                      << "(Debian package " << debianPackage << "): " << result.err;
     }
     return result;
 }

@@ -8,7 +8,7 @@
 namespace log_plot_test {
 
 struct RunResult {
-    int exit_status;
+    int exitStatus;
     std::string out;
     std::string err;
 };
@@ -28,15 +28,15 @@ public:
     void write(const std::string& name, const std::string& contents) const;
     std::string read(const std::string& name) const;
     bool has(const std::string& name) const;
-    std::set<std::string> file_names() const;
+    std::set<std::string> fileNames() const;
 
     // Runs the built log-plot inside `folder()`.
-    RunResult run_log_plot(const std::vector<std::string>& arguments) const;
+    RunResult runLogPlot(const std::vector<std::string>& arguments) const;
 
     // Runs a helper tool (xmllint, rsvg-convert) inside `folder()`; fails the
     // test, naming the Debian package to install, when it is not there.
-    RunResult run_tool(const std::string& tool, const std::string& debian_package,
-                       const std::vector<std::string>& arguments) const;
+    RunResult runTool(const std::string& tool, const std::string& debianPackage,
+                      const std::vector<std::string>& arguments) const;
 
 private:
     RunResult run(const std::string& program, const std::vector<std::string>& arguments) const;
@@ -45,12 +45,12 @@ private:
     std::filesystem::path folder_;
 };
 
-std::string read_file(const std::filesystem::path& path);
+std::string readFile(const std::filesystem::path& path);
 
 // The lines of a log in the monitor's format, with the given line end.
-std::string log_text(const std::vector<std::string>& lines, const std::string& line_end = "\n");
+std::string logText(const std::vector<std::string>& lines, const std::string& lineEnd = "\n");
 
 // One reading as the monitor logs it: "23.50\n" then " 42\n".
-std::string reading_lines(int temperature_hundredths, int value);
+std::string readingLines(int temperatureHundredths, int value);
 
 }  // namespace log_plot_test

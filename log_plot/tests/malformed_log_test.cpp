@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kFailure = 1;
 
-const std::string kThreeReadings = log_text({"20.00", " 10", "21.00", " 20", "22.00", " 30"});
+const std::string kThreeReadings = logText({"20.00", " 10", "21.00", " 20", "22.00", " 30"});
 
 struct Case {
     const char* name;
@@ -20,8 +20,8 @@ struct Case {
 
 const std::vector<Case> kMalformedLogs = {
     {"text", kThreeReadings + "abc\n", R"(log_fac.txt:7: not a reading line: "abc")"},
-    {"text in a Windows log", log_text({"20.00", " 10", "abc"}, "\r\n"), R"(log_fac.txt:3: not a reading line: "abc")"},
-    {"empty line", log_text({"20.00", " 10", "", "21.00", " 20"}), R"(log_fac.txt:3: not a reading line: "")"},
+    {"text in a Windows log", logText({"20.00", " 10", "abc"}, "\r\n"), R"(log_fac.txt:3: not a reading line: "abc")"},
+    {"empty line", logText({"20.00", " 10", "", "21.00", " 20"}), R"(log_fac.txt:3: not a reading line: "")"},
     {"one decimal", "23.5\n", R"(log_fac.txt:1: not a reading line: "23.5")"},
     {"three decimals", "23.500\n", R"(log_fac.txt:1: not a reading line: "23.500")"},
     {"negative temperature", "-1.00\n", R"(log_fac.txt:1: not a reading line: "-1.00")"},
@@ -31,7 +31,7 @@ const std::vector<Case> kMalformedLogs = {
     {"a long binary line", std::string(100, 'x') + "\n",
      R"(log_fac.txt:1: not a reading line: ")" + std::string(60, 'x') + R"("...)"},
     {"value first", " 42\n20.00\n", R"(log_fac.txt:1: expected a temperature line, found a value: " 42")"},
-    {"value line missing", log_text({"20.00", " 10", "21.00", "22.00", " 30"}),
+    {"value line missing", logText({"20.00", " 10", "21.00", "22.00", " 30"}),
      R"(log_fac.txt:4: expected a value line after the temperature, found: "22.00")"},
     {"temperature too high", "16383.01\n  7\n",
      R"(log_fac.txt:1: temperature out of range 0.00..16383.00: "16383.01")"},
@@ -46,11 +46,11 @@ TEST(MalformedLog, FailsNamingFileAndLineAndWritesNoChart)
         SCOPED_TRACE(c.name);
         Workspace workspace;
         workspace.write("log_fac.txt", c.log);
-        const RunResult result = workspace.run_log_plot({});
-        EXPECT_EQ(result.exit_status, kFailure);
+        const RunResult result = workspace.runLogPlot({});
+        EXPECT_EQ(result.exitStatus, kFailure);
         EXPECT_EQ(result.err, "log-plot: " + c.message + "\n");
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(workspace.file_names(), std::set<std::string>{"log_fac.txt"});
+        EXPECT_EQ(workspace.fileNames(), std::set<std::string>{"log_fac.txt"});
     }
 }
 
@@ -59,9 +59,9 @@ TEST(MalformedLog, LeavesAnEarlierChartAsItWas)
     Workspace workspace;
     workspace.write("log_fac.txt", kThreeReadings + "abc\n");
     workspace.write("log_fac.svg", "the chart of an earlier run");
-    EXPECT_EQ(workspace.run_log_plot({}).exit_status, kFailure);
+    EXPECT_EQ(workspace.runLogPlot({}).exitStatus, kFailure);
     EXPECT_EQ(workspace.read("log_fac.svg"), "the chart of an earlier run");
-    EXPECT_EQ(workspace.file_names(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
+    EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
 }
 
 TEST(UnusableFiles, FailWithAMessageAndNoChart)
@@ -86,10 +86,10 @@ TEST(UnusableFiles, FailWithAMessageAndNoChart)
         Workspace workspace;
         workspace.write("log_fac.txt", kThreeReadings);
         std::filesystem::create_directory(workspace.folder() / "folder");
-        const RunResult result = workspace.run_log_plot(c.arguments);
-        EXPECT_EQ(result.exit_status, kFailure);
+        const RunResult result = workspace.runLogPlot(c.arguments);
+        EXPECT_EQ(result.exitStatus, kFailure);
         EXPECT_EQ(result.err, "log-plot: " + c.message + "\n");
-        EXPECT_EQ(workspace.file_names(), (std::set<std::string>{"folder", "log_fac.txt"}));
+        EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"folder", "log_fac.txt"}));
         EXPECT_EQ(workspace.read("log_fac.txt"), kThreeReadings);
     }
 }
@@ -99,10 +99,10 @@ TEST(UnusableFiles, ChartThatCannotBeMovedIntoPlaceLeavesNoTemporaryFile)
     Workspace workspace;
     workspace.write("log_fac.txt", kThreeReadings);
     std::filesystem::create_directory(workspace.folder() / "chart.svg");
-    const RunResult result = workspace.run_log_plot({"log_fac.txt", "chart.svg"});
-    EXPECT_EQ(result.exit_status, kFailure);
+    const RunResult result = workspace.runLogPlot({"log_fac.txt", "chart.svg"});
+    EXPECT_EQ(result.exitStatus, kFailure);
     EXPECT_EQ(result.err.rfind("log-plot: chart.svg: cannot write the chart: ", 0), 0u) << result.err;
-    EXPECT_EQ(workspace.file_names(), (std::set<std::string>{"chart.svg", "log_fac.txt"}));
+    EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"chart.svg", "log_fac.txt"}));
 }
 
 }  // namespace

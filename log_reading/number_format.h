@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <string>
 
-namespace log_plot {
+namespace log_reading {
 
 // Hundredths of a degree as the log writes them: 2350 -> "23.50".
 // With fewer `decimals` the trailing places are dropped, which axis labels use
 // when their step makes those places zero anyway (2300 with 0 -> "23").
-std::string format_hundredths(std::int64_t hundredths, int decimals = 2);
+std::string formatHundredths(std::int64_t hundredths, int decimals = 2);
 
 // Counts with thousands separators, so large logs read easily: "1,000,000".
-std::string format_count(std::uint64_t count);
+std::string formatCount(std::uint64_t count);
 
 // "1 reading", "1,250 readings".
-std::string readings_phrase(std::uint64_t count);
+std::string readingsPhrase(std::uint64_t count);
 
-}  // namespace log_plot
+}  // namespace log_reading

@@ -1,3 +1,8 @@
+// log_reading: what the monitor's log says, read back. The log tools
+// (log-plot draws a whole log, log-view follows one as it grows) share this
+// one parser, so a line that one of them refuses the other refuses too, with
+// the same message. LineChecker takes one line at a time and never throws;
+// readLog reads a whole file with it and stops at the first bad line.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace log_plot {
+namespace log_reading {
 
 struct TemperatureLog {
     std::vector<std::int32_t> temperatures;  // hundredths of a degree, one per reading
@@ -22,9 +27,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-TemperatureLog read_log(const std::string& path);
+TemperatureLog readLog(const std::string& path);
 
 // `name` is what error messages call the log.
-TemperatureLog read_log(std::istream& in, const std::string& name);
+TemperatureLog readLog(std::istream& in, const std::string& name);
 
-}  // namespace log_plot
+}  // namespace log_reading

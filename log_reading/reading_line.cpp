@@ -2,7 +2,7 @@
 
 #include "log_format.h"
 
-namespace log_plot {
+namespace log_reading {
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int kDecimalBase = 10;
 
 // The number a run of digits spells, or kNotDigits when `text` is empty or
 // holds anything else.
-std::int64_t digits_value(std::string_view text)
+std::int64_t digitsValue(std::string_view text)
 {
     if (text.empty()) {
         return kNotDigits;
@@ -33,40 +33,39 @@ std::int64_t digits_value(std::string_view text)
 }
 
 // "23.50": digits, a point, exactly two decimals.
-ReadingLine as_temperature(std::string_view line, std::size_t point)
+ReadingLine asTemperature(std::string_view line, std::size_t point)
 {
-    const std::int64_t whole = digits_value(line.substr(0, point));
-    const std::int64_t decimals = digits_value(line.substr(point + 1));
+    const std::int64_t whole = digitsValue(line.substr(0, point));
+    const std::int64_t decimals = digitsValue(line.substr(point + 1));
     if (whole == kNotDigits || decimals == kNotDigits) {
-        return {LineForm::unknown, 0};
+        return {LineForm::Unknown, 0};
     }
-    return {LineForm::temperature, whole * kHundredthsPerDegree + decimals};
+    return {LineForm::Temperature, whole * kHundredthsPerDegree + decimals};
 }
 
 // "  7", " 42", "255": digits pushed to the right of a three-character field.
-ReadingLine as_value(std::string_view line)
+ReadingLine asValue(std::string_view line)
 {
-    const std::size_t first_digit = line.find_first_not_of(' ');
-    const std::int64_t value =
-        first_digit == std::string_view::npos ? kNotDigits : digits_value(line.substr(first_digit));
+    const std::size_t firstDigit = line.find_first_not_of(' ');
+    const std::int64_t value = firstDigit == std::string_view::npos ? kNotDigits : digitsValue(line.substr(firstDigit));
     if (value == kNotDigits) {
-        return {LineForm::unknown, 0};
+        return {LineForm::Unknown, 0};
     }
-    return {LineForm::value, value};
+    return {LineForm::Value, value};
 }
 
 }  // namespace
 
-ReadingLine classify_line(std::string_view line)
+ReadingLine classifyLine(std::string_view line)
 {
     const std::size_t point = line.find('.');
     if (point != std::string_view::npos && line.size() - point - 1 == kTemperatureDecimals) {
-        return as_temperature(line, point);
+        return asTemperature(line, point);
     }
     if (line.size() == kValueFieldWidth) {
-        return as_value(line);
+        return asValue(line);
     }
-    return {LineForm::unknown, 0};
+    return {LineForm::Unknown, 0};
 }
 
-}  // namespace log_plot
+}  // namespace log_reading

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-namespace log_plot {
+namespace log_reading {
 
 enum class LineForm {
-    temperature,
-    value,
-    unknown
+    Temperature,
+    Value,
+    Unknown
 };
 
 struct ReadingLine {
@@ -19,6 +19,6 @@ struct ReadingLine {
 // Tells which of the two log lines `line` is (its line end already removed).
 // The range is not checked here, so the reader can tell a value that is too
 // large apart from a line that is no reading at all.
-ReadingLine classify_line(std::string_view line);
+ReadingLine classifyLine(std::string_view line);
 
-}  // namespace log_plot
+}  // namespace log_reading
