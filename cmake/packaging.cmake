@@ -1,0 +1,41 @@
+# What `cmake --install` puts where, and the packages CPack makes of it:
+#
+#   Linux:    cpack -G DEB  ->  temperature-monitor_<version>_<arch>.deb
+#             (programs in /usr/bin, their man pages, README and copyright)
+#   Windows:  cpack -G ZIP  ->  temperature-monitor-<version>-windows-<arch>.zip
+#             (the .exe files side by side with a README.txt and LICENSE.txt)
+#
+# Included last from the top CMakeLists.txt, so that every program's target
+# exists by then: log-view joins the packages as soon as its folder defines it.
+
+set(MONITOR_PACKAGE_NAME temperature-monitor)
+set(MONITOR_PACKAGE_MAINTAINER "Temperature monitor maintainers <maintainers@temperature-monitor.example.org>"
+    CACHE STRING "Maintainer written into the Debian package")
+
+# The programs a user runs; board-sim (a pty) exists only on POSIX hosts.
+set(monitor_programs monitor log-plot)
+foreach(optional_program board-sim log-view)
+  if(TARGET ${optional_program})
+    list(APPEND monitor_programs ${optional_program})
+  endif()
+endforeach()
+
+if(WIN32)
+  include(cmake/packaging_windows.cmake)
+else()
+  include(cmake/packaging_debian.cmake)
+endif()
+
+set(CPACK_PACKAGE_NAME ${MONITOR_PACKAGE_NAME})
+set(CPACK_PACKAGE_VENDOR "The temperature monitor authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console monitor and tools for a serial temperature board")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Installed programs carry no debugging symbols, whatever the build type.
+set(CPACK_STRIP_FILES ON)
+# Directories CPack makes itself get these, not whatever the umask left.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Packages of the built programs only; no source packages.
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

@@ -1,0 +1,66 @@
+# The Debian package: programs in /usr/bin, a man page each (gzipped, as
+# Debian wants them), and under /usr/share/doc/temperature-monitor the README,
+# the copyright file and the changelog.
+
+include(GNUInstallDirs)
+set(monitor_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${MONITOR_PACKAGE_NAME})
+set(monitor_generated_dir ${PROJECT_BINARY_DIR}/packaging)
+
+install(TARGETS ${monitor_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian wants files in /usr/share/man and /usr/share/doc compressed with
+# gzip -9 and without a time stamp (-n), so that a rebuild gives the same bytes.
+find_program(MONITOR_GZIP gzip REQUIRED)
+function(add_gzipped_file source gzipped)
+  add_custom_command(OUTPUT ${gzipped}
+                     COMMAND ${MONITOR_GZIP} -9nc ${source} > ${gzipped}
+                     DEPENDS ${source}
+                     COMMENT "Compressing ${source}"
+                     VERBATIM)
+endfunction()
+
+set(gzipped_man_pages)
+foreach(program ${monitor_programs})
+  set(page ${monitor_generated_dir}/man1/${program}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1.in ${page} @ONLY)
+  add_gzipped_file(${page} ${page}.gz)
+  list(APPEND gzipped_man_pages ${page}.gz)
+endforeach()
+install(FILES ${gzipped_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${monitor_generated_dir}/changelog @ONLY)
+add_gzipped_file(${monitor_generated_dir}/changelog ${monitor_generated_dir}/changelog.gz)
+add_custom_target(packaging_files ALL DEPENDS ${gzipped_man_pages} ${monitor_generated_dir}/changelog.gz)
+
+# The copyright file in Debian's machine-readable format, with the licence
+# text of LICENSE itself: each line indented by one space, empty lines as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_file)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" licence_holder "${licence_file}")
+set(licence_holder "${CMAKE_MATCH_1}")
+string(FIND "${licence_file}" "Permission is hereby granted" licence_start)
+string(SUBSTRING "${licence_file}" ${licence_start} -1 licence_text)
+string(STRIP "${licence_text}" licence_text)
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text " ${licence_text}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${monitor_generated_dir}/copyright @ONLY)
+
+install(FILES ${monitor_generated_dir}/copyright ${monitor_generated_dir}/changelog.gz
+        DESTINATION ${monitor_doc_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${monitor_doc_dir})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_PACKAGE_NAME ${MONITOR_PACKAGE_NAME})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MONITOR_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends: what dpkg-shlibdeps finds the programs linked against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The synopsis line is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the text under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "The monitor reads a microcontroller board that streams 3-byte temperature
+readings over a serial line (115200 bit/s, 8N1), shows every reading on the
+console and writes the same lines to log_fac.txt.
+.
+Also in the package: board-sim, which plays the board on a pseudo-terminal,
+and log-plot, which draws a log as an SVG chart.")
