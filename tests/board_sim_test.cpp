@@ -3,32 +3,16 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "board_sim_run.h"
 #include "monitor_session.h"
 
 namespace {
 
-struct BoardSimRun {
-    ProgramEnd board;
-    ProgramEnd monitor;
-    std::string log;
-};
+const BoardSimPrograms kBuiltPrograms = {BOARD_SIM_EXE, MONITOR_EXE};
 
-// Starts board-sim with `arguments` and a link in a scratch folder, then the
-// monitor on that link, and lets both run to their end.
-BoardSimRun runBoardSimAndMonitor(std::vector<std::string> arguments)
+BoardSimRun runBoardSimAndMonitor(const std::vector<std::string>& arguments)
 {
-    ScratchDir dir;
-    std::string link = dir.file("com1");
-    ProgramStart boardStart{{BOARD_SIM_EXE, "--link", link}, dir.path(), {}};
-    boardStart.argv.insert(boardStart.argv.end(), arguments.begin(), arguments.end());
-    RunningProgram board(boardStart);
-    EXPECT_TRUE(board.waitForOutput("\n", kProgramTimeoutMs));
-    EXPECT_EQ(std::filesystem::read_symlink(link).string() + "\n", board.outputSoFar());
-
-    ProgramEnd monitor = runProgram({{MONITOR_EXE}, dir.path(), {{"COM1_DEVICE", link}}}, kProgramTimeoutMs);
-    ProgramEnd boardEnd = board.finish(kProgramTimeoutMs);
-    EXPECT_FALSE(std::filesystem::is_symlink(link)) << "the link outlived board-sim";
-    return {boardEnd, monitor, readWholeFile(dir.file("log_fac.txt"))};
+    return runBoardSimAndMonitor(kBuiltPrograms, arguments);
 }
 
 TEST(BoardSim, SendsGivenBytesAndHangsUpOnceTheyAreRead)

@@ -39,7 +39,7 @@ int millisecondsLeft(Clock::time_point deadline)
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(kExecFailedStatus);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ProgramStart {
-    std::vector<std::string> argv;                                 // argv[0] is the path of the program
+    std::vector<std::string> argv;                                 // argv[0]: a path, or a name in PATH
     std::string workDir;                                           // empty: the test's own
     std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
 };
