@@ -11,6 +11,7 @@ const char kUsage[] = "Usage: log-plot [LOG] [SVG]\n"
                       "  LOG         the log to read (default: log_fac.txt)\n"
                       "  SVG         where to write the chart (default: log_fac.svg)\n"
                       "  -h, --help  show this help and exit\n"
+                      "  --version   show the version and exit\n"
                       "\n"
                       "Exit status: 0 chart written, 1 log unreadable or malformed or chart not\n"
                       "written (an existing chart is then left as it was), 2 wrong usage.\n";
@@ -39,6 +40,8 @@ Options parseCommandLine(int count, const char* const* arguments)
             optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
             options.showHelp = true;
+        } else if (argument == "--version") {
+            options.showVersion = true;
         } else {
             throw UsageError("unknown option " + std::string(argument));
         }

@@ -9,6 +9,7 @@ struct Options {
     std::string logPath = "log_fac.txt";
     std::string svgPath = "log_fac.svg";
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 class UsageError : public std::runtime_error {

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "log_reader.h"
 #include "number_format.h"
+#include "project_version.h"
 #include "svg_chart.h"
 
 namespace {
@@ -46,6 +47,10 @@ int main(int argc, char* argv[])
     }
     if (options.showHelp) {
         std::cout << log_plot::kUsage;
+        return EXIT_SUCCESS;
+    }
+    if (options.showVersion) {
+        std::cout << kProgramName << ' ' << kProjectVersion << '\n';
         return EXIT_SUCCESS;
     }
     try {

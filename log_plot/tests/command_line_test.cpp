@@ -31,6 +31,19 @@ TEST(CommandLine, HelpPrintsUsageAndWritesNothing)
     }
 }
 
+TEST(CommandLine, VersionPrintsNameAndVersionAndWritesNothing)
+{
+    Workspace workspace;
+    workspace.write("log_fac.txt", "20.00\n 10\n");
+    const RunResult result = workspace.runLogPlot({"--version"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "log-plot " PROJECT_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(workspace.fileNames(), std::set<std::string>{"log_fac.txt"});
+    EXPECT_NE(workspace.runLogPlot({"--help"}).out.find("  --version   show the version and exit\n"),
+              std::string::npos);
+}
+
 TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage)
 {
     struct Case {
