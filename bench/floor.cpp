@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "link/reading_record.h"
+#include "standard_descriptors/standard_descriptors.h"
 
 namespace {
 
@@ -127,6 +128,10 @@ void showReadings(int lineFd, int logFd)
 
 int main()
 {
+    // As the monitor does, so that its log and line never take the console's number.
+    if (!openMissingStandardDescriptors()) {
+        return kExitSetupFailed;
+    }
     int logFd = open(kLogFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kLogFileMode);
     int lineFd = logFd == -1 ? -1 : openLine();
     if (lineFd == -1) {

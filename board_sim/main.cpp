@@ -10,6 +10,7 @@
 #include "project_version.h"
 #include "pty_board.h"
 #include "reading_generator.h"
+#include "standard_descriptors/standard_descriptors.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ void removeLink(const std::string& linkPath)
 
 int main(int argc, char** argv)
 {
+    // Before the pty is opened: with standard output closed it would take
+    // its number, and the banner would go down the line as readings.
+    if (!openMissingStandardDescriptors()) {
+        return kExitFailure;
+    }
     std::string error;
     std::optional<Options> options = parseOptions(argc, argv, error);
     if (!options) {

@@ -23,8 +23,9 @@ public:
     // Waits until the log holds exactly `content`; false after `timeoutMs`.
     bool waitForLog(const std::string& content, int timeoutMs) const;
 
-    // Starts the monitor with COM1 on `comDevice` (default: the board's pty).
-    RunningProgram& start(const std::string& comDevice = "");
+    // Starts the monitor with COM1 on `comDevice` (default: the board's pty),
+    // without the standard descriptors in `closedDescriptors`.
+    RunningProgram& start(const std::string& comDevice = "", const std::vector<int>& closedDescriptors = {});
 
     // Once the monitor has opened the line, sends `bytes`, waits until the
     // monitor has taken them (or has ended), hangs up and waits for the

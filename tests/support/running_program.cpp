@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kExecFailedStatus = 127;
 constexpr std::size_t kReadChunk = 65536;
+constexpr int kEndPollMs = 2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -28,6 +30,12 @@ int millisecondsLeft(Clock::time_point deadline)
     dup2(errFd, STDERR_FILENO);
     int nullFd = open("/dev/null", O_RDONLY);
     dup2(nullFd, STDIN_FILENO);
+    if (nullFd > STDERR_FILENO) {
+        close(nullFd);
+    }
+    for (int fd : start.closedDescriptors) {
+        close(fd);
+    }
     if (!start.workDir.empty() && chdir(start.workDir.c_str()) != 0) {
         _exit(kExecFailedStatus);
     }
@@ -134,8 +142,18 @@ ProgramEnd RunningProgram::finish(int timeoutMs)
         end.timedOut = true;
         kill(pid_, SIGKILL);
     }
+    // A program started without its outputs closes no pipe when it ends:
+    // its end is waited for with the same deadline.
     int status = 0;
-    waitpid(pid_, &status, 0);
+    pid_t ended = 0;
+    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 && millisecondsLeft(deadline) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kEndPollMs));
+    }
+    if (ended == 0) {
+        end.timedOut = true;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
     pid_ = -1;
     end.exited = WIFEXITED(status) && !end.timedOut;
     end.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

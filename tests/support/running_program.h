@@ -11,6 +11,7 @@ struct ProgramStart {
     std::vector<std::string> argv;                                 // argv[0]: a path, or a name in PATH
     std::string workDir;                                           // empty: the test's own
     std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
+    std::vector<int> closedDescriptors;                            // of 0, 1 and 2: started without them
 };
 
 struct ProgramEnd {
