@@ -3,9 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <unistd.h>
 
+#include "device_link.h"
 #include "options.h"
 #include "project_version.h"
 #include "pty_board.h"
@@ -17,6 +20,8 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
+// The longest a paced wait sleeps before it looks at the stop flag again.
+constexpr long long kStopLookNanoseconds = 50'000'000;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -25,14 +30,19 @@ void requestStop(int)
     stopRequested = 1;
 }
 
-// SIGINT and SIGTERM stop the board; no SA_RESTART, so a blocked write returns.
+// SIGINT, SIGTERM and SIGHUP stop the board; no SA_RESTART, so a wait in a
+// system call returns. SIGPIPE is ignored: an output nobody reads any more
+// then shows as a failed write, after which the board cleans up and ends,
+// instead of being killed with its link left behind.
 void catchStopSignals()
 {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void addNanoseconds(timespec& time, long long nanoseconds)
@@ -40,6 +50,26 @@ void addNanoseconds(timespec& time, long long nanoseconds)
     long long total = time.tv_nsec + nanoseconds;
     time.tv_sec += static_cast<time_t>(total / kNanosecondsPerSecond);
     time.tv_nsec = static_cast<long>(total % kNanosecondsPerSecond);
+}
+
+bool isBefore(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Sleeps until `due` or a stop. It wakes now and then to look at the stop
+// flag: a signal that came just before a sleep began would not end it.
+void sleepUntil(const timespec& due)
+{
+    while (!stopRequested) {
+        timespec wake{};
+        clock_gettime(CLOCK_MONOTONIC, &wake);
+        if (!isBefore(wake, due)) {
+            return;
+        }
+        addNanoseconds(wake, kStopLookNanoseconds);
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, isBefore(due, wake) ? &due : &wake, nullptr);
+    }
 }
 
 // Sends generated readings at the asked rate until the count is reached
@@ -55,36 +85,47 @@ bool sendGeneratedReadings(PtyBoard& board, const Options& options)
         if (!board.send(generator.next().data(), 3)) {
             return false;
         }
-        if (paced) {
+        bool last = options.count && sent + 1 == *options.count;
+        if (paced && !last) {
             addNanoseconds(due, interval);
-            while (!stopRequested && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-            }
+            sleepUntil(due);
         }
     }
-    return true;
+    return !stopRequested;
 }
 
-bool makeLink(const std::string& linkPath, const std::string& target)
+// The first line of output, which whoever started the board waits for.
+bool showDevice(const std::string& device)
 {
-    if (linkPath.empty()) {
-        return true;
-    }
-    char existing[1];
-    if (readlink(linkPath.c_str(), existing, sizeof existing) >= 0) {
-        unlink(linkPath.c_str());  // an old link of ours, or someone's: links only are replaced
-    }
-    if (symlink(target.c_str(), linkPath.c_str()) != 0) {
-        std::perror(("board-sim: " + linkPath).c_str());
+    std::cout << device << std::endl;
+    if (!std::cout) {
+        std::cerr << "board-sim: cannot write the device's name to standard output\n";
         return false;
     }
     return true;
 }
 
-void removeLink(const std::string& linkPath)
+int runBoard(const Options& options)
 {
-    if (!linkPath.empty()) {
-        unlink(linkPath.c_str());
+    std::string error;
+    std::optional<PtyBoard> board = PtyBoard::create(error);
+    if (!board) {
+        std::cerr << "board-sim: " << error << '\n';
+        return kExitFailure;
     }
+    board->stopWhen(stopRequested);
+    // Declared after the board: removed first, while the device still exists.
+    DeviceLink link;
+    if (!link.make(options.linkPath, board->devicePath()) || !showDevice(board->devicePath())) {
+        return kExitFailure;
+    }
+    bool sentAll = options.bytes ? board->send(*options.bytes) : sendGeneratedReadings(*board, options);
+    if (sentAll) {
+        board->waitUntilRead();
+    }
+    link.remove();
+    board->hangUp();
+    return 0;
 }
 
 }  // namespace
@@ -110,23 +151,13 @@ int main(int argc, char** argv)
         std::cout << "board-sim " << kProjectVersion << '\n';
         return 0;
     }
-    std::optional<PtyBoard> board = PtyBoard::create(error);
-    if (!board) {
-        std::cerr << "board-sim: " << error << '\n';
-        return kExitFailure;
-    }
-    if (!makeLink(options->linkPath, board->devicePath())) {
-        return kExitFailure;
-    }
-    std::cout << board->devicePath() << std::endl;
+    // Before the link is made, so that no stop can leave it behind.
     catchStopSignals();
-    board->stopWhen(stopRequested);
-
-    bool sentAll = options->bytes ? board->send(*options->bytes) : sendGeneratedReadings(*board, *options);
-    if (sentAll) {
-        board->waitUntilRead();
+    try {
+        return runBoard(*options);
+    } catch (const std::exception& failure) {
+        // Caught so that the link is removed on the way out.
+        std::cerr << "board-sim: " << failure.what() << '\n';
+        return kExitFailure;
     }
-    board->hangUp();
-    removeLink(options->linkPath);
-    return 0;
 }

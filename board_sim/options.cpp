@@ -1,11 +1,13 @@
 #include "options.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <type_traits>
+#include <unistd.h>
 
 const char kUsage[] = "usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N]]\n"
                       "\n"
@@ -14,18 +16,26 @@ const char kUsage[] = "usage: board-sim [--link PATH] [--hex BYTES | --file FILE
                       "\n"
                       "  --link PATH   also make PATH a symbolic link to the device (removed at exit)\n"
                       "  --hex BYTES   send these bytes, in hex, e.g. \"EB 40 2A\" or EB402A\n"
-                      "  --file FILE   send the bytes of FILE as they are\n"
-                      "  --rate N      generated readings per second (default 4; 0: as fast as possible)\n"
-                      "  --count N     stop after N generated readings (default: until interrupted)\n"
-                      "  --seed N      seed of the generated readings (default 1)\n"
+                      "  --file FILE   send the bytes of FILE as they are (at most 256 MiB)\n"
+                      "  --rate N      generated readings per second, 0.01 to 1000000, or 0: as fast as\n"
+                      "                possible (default 4)\n"
+                      "  --count N     stop after N generated readings, 0 to 1000000000000 (default:\n"
+                      "                until interrupted)\n"
+                      "  --seed N      seed of the generated readings, 0 to 4294967295 (default 1)\n"
                       "  -h, --help    show this text\n"
                       "  --version     show the version\n"
                       "\n"
-                      "Given bytes or a counted run end with a hang-up, once every byte has been read.\n";
+                      "Numbers are plain decimals (digits, and for --rate a point and more digits).\n"
+                      "Given bytes or a counted run end with a hang-up, once every byte has been read.\n"
+                      "SIGINT, SIGTERM and SIGHUP stop it; the link is removed at every exit while it\n"
+                      "still leads to this board's device.\n";
 
 namespace {
 
 constexpr int kHexBase = 16;
+constexpr double kLowestRate = 0.01;
+constexpr double kHighestRate = 1'000'000;
+constexpr std::uint64_t kHighestCount = 1'000'000'000'000;
 
 std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text)
 {
@@ -47,28 +57,104 @@ std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text)
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path)
+// A readings file is held whole before it is sent; anything larger is taken
+// for a mistake (a device such as /dev/zero, say) rather than filling memory.
+constexpr std::size_t kMostFileBytes = std::size_t{256} << 20;
+constexpr std::size_t kFileChunkBytes = 65536;
+
+std::string cannotRead(const std::string& path, int errorNumber)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    return "--file: cannot read " + path + ": " + std::strerror(errorNumber);
+}
+
+ssize_t readRetrying(int fd, std::uint8_t* buffer, std::size_t size)
+{
+    ssize_t count = 0;
+    while ((count = read(fd, buffer, size)) < 0 && errno == EINTR) {
+    }
+    return count;
+}
+
+// The bytes of the file at `path` (a pipe or a device will do), or nullopt
+// with `error` set when it cannot be read whole (a folder, an I/O error).
+std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::string& error)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd == -1) {
+        error = cannotRead(path, errno);
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[kFileChunkBytes];
+    ssize_t count = 0;
+    while (error.empty() && (count = readRetrying(fd, chunk, sizeof chunk)) > 0) {
+        if (bytes.size() + static_cast<std::size_t>(count) > kMostFileBytes) {
+            error = "--file: " + path + " holds more than " + std::to_string(kMostFileBytes >> 20) + " MiB";
+        }
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    if (count < 0) {
+        error = cannotRead(path, errno);
+    }
+    close(fd);
+    if (!error.empty()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Digits, then at most a point with more digits: "4", "0.25". No sign, no
+// spaces, no exponent, no hex, no "nan" or "inf", so that what is given is
+// exactly what is meant.
+bool isPlainDecimal(const std::string& text, bool fractionAllowed)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+    }
+    if (i == 0) {
+        return false;
+    }
+    if (i < text.size() && text[i] == '.' && fractionAllowed) {
+        std::size_t fractionStart = ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+        }
+        if (i == fractionStart) {
+            return false;
+        }
+    }
+    return i == text.size();
 }
 
 template <typename Number>
-std::optional<Number> parseNumber(const std::string& text)
+std::optional<Number> parseDecimal(const std::string& text, Number lowest, Number highest)
 {
-    if (text.empty() || text[0] == '-') {
+    if (!isPlainDecimal(text, std::is_floating_point_v<Number>)) {
         return std::nullopt;
     }
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || value < 0 || value > static_cast<double>(std::numeric_limits<Number>::max()) ||
-        (std::is_integral_v<Number> && value != static_cast<double>(static_cast<Number>(value)))) {
+    Number value{};
+    std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < lowest || value > highest) {
+        return std::nullopt;  // out of range, overflow included
+    }
+    return value;
+}
+
+// 0 means as fast as the line takes them; any other rate is a reading at
+// least every 100 seconds and at most a million a second.
+std::optional<double> parseRate(const std::string& text)
+{
+    std::optional<double> rate = parseDecimal(text, 0.0, kHighestRate);
+    if (rate && *rate != 0 && *rate < kLowestRate) {
         return std::nullopt;
     }
-    return static_cast<Number>(value);
+    return rate;
 }
 
 // Applies one option with its value; false with `error` set when it is wrong.
@@ -80,19 +166,19 @@ bool applyOption(Options& options, const std::string& name, const std::string& v
         options.bytes = parseHex(value);
         error = options.bytes ? "" : "--hex: not hex bytes: " + value;
     } else if (name == "--file") {
-        options.bytes = readFileBytes(value);
-        error = options.bytes ? "" : "--file: cannot read " + value;
+        options.bytes = readFileBytes(value, error);
     } else if (name == "--rate") {
-        std::optional<double> rate = parseNumber<double>(value);
+        std::optional<double> rate = parseRate(value);
         options.readingsPerSecond = rate.value_or(0);
-        error = rate ? "" : "--rate: not a number of readings per second: " + value;
+        error = rate ? "" : "--rate: not 0 or a number of readings per second from 0.01 to 1000000: " + value;
     } else if (name == "--count") {
-        options.count = parseNumber<std::uint64_t>(value);
-        error = options.count ? "" : "--count: not a whole number: " + value;
+        options.count = parseDecimal<std::uint64_t>(value, 0, kHighestCount);
+        error = options.count ? "" : "--count: not a whole number from 0 to 1000000000000: " + value;
     } else if (name == "--seed") {
-        std::optional<std::uint32_t> seed = parseNumber<std::uint32_t>(value);
+        std::optional<std::uint32_t> seed =
+            parseDecimal<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max());
         options.seed = seed.value_or(0);
-        error = seed ? "" : "--seed: not a whole number: " + value;
+        error = seed ? "" : "--seed: not a whole number from 0 to 4294967295: " + value;
     } else {
         error = "unknown option: " + name;
     }

@@ -15,6 +15,8 @@ namespace {
 constexpr char kPtyMultiplexer[] = "/dev/ptmx";
 // How often waitUntilRead looks at the device's queue.
 constexpr long kDrainPollNanoseconds = 2'000'000;
+// The longest send waits for room before it looks at the stop flag again.
+constexpr int kRoomWaitMs = 20;
 
 std::string describeErrno(const char* what)
 {
@@ -39,7 +41,10 @@ void sleepNanoseconds(long nanoseconds)
 
 std::optional<PtyBoard> PtyBoard::create(std::string& error)
 {
-    int boardFd = open(kPtyMultiplexer, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking, so that a send to a device nobody reads waits in poll,
+    // where the stop flag is looked at, and never in a write that only a
+    // signal could end (and a signal just before it would not).
+    int boardFd = open(kPtyMultiplexer, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (boardFd == -1) {
         error = describeErrno(kPtyMultiplexer);
         return std::nullopt;
@@ -95,25 +100,36 @@ bool PtyBoard::send(const std::uint8_t* bytes, std::size_t count)
 {
     std::size_t sent = 0;
     while (sent < count) {
-        if (stop_ != nullptr && *stop_) {
+        if (stopRaised()) {
             return false;
         }
         ssize_t written = write(boardFd_, bytes + sent, count - sent);
-        if (written < 0) {
-            return false;  // EINTR too: the caller's signal means stop
+        if (written >= 0) {
+            sent += static_cast<std::size_t>(written);
+        } else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitForRoom()) {
+            return false;
         }
-        sent += static_cast<std::size_t>(written);
     }
     return true;
 }
 
-void PtyBoard::waitUntilRead() const
+bool PtyBoard::waitForRoom() const
+{
+    pollfd entry{boardFd_, POLLOUT, 0};
+    return poll(&entry, 1, kRoomWaitMs) >= 0;
+}
+
+bool PtyBoard::waitUntilRead() const
 {
     int emptyLooks = 0;
     while (emptyLooks < kEmptyLooksNeeded) {
+        if (stopRaised()) {
+            return false;
+        }
         emptyLooks = bytesNotYetRead() == 0 ? emptyLooks + 1 : 0;
         sleepNanoseconds(kDrainPollNanoseconds);
     }
+    return true;
 }
 
 std::size_t PtyBoard::bytesNotYetRead() const

@@ -29,9 +29,10 @@ public:
     bool send(const std::vector<std::uint8_t>& bytes);
     bool send(const std::uint8_t* bytes, std::size_t count);
 
-    // Waits until the program on the device end has taken every byte sent.
-    // Bytes still queued when the board hangs up may be lost.
-    void waitUntilRead() const;
+    // Waits until the program on the device end has taken every byte sent
+    // (true), or the stop flag was raised (false). Bytes still queued when
+    // the board hangs up may be lost.
+    bool waitUntilRead() const;
     // How many bytes sent are still waiting on the device end.
     std::size_t bytesNotYetRead() const;
     // How many looks in a row must find nothing waiting before the board
@@ -42,8 +43,9 @@ public:
     // `timeoutMs` for the first byte; stops at `maxCount` bytes.
     std::vector<std::uint8_t> receive(std::size_t maxCount, int timeoutMs) const;
 
-    // Makes send give up once `flag` is set (by a signal handler, say), also
-    // in the middle of a long send.
+    // Makes send and waitUntilRead give up once `flag` is set (by a signal
+    // handler, say), also in the middle of a long send and with nobody
+    // reading the device end.
     void stopWhen(const volatile std::sig_atomic_t& flag) { stop_ = &flag; }
 
     // Closes the board's end: the device end sees the line hang up.
@@ -55,6 +57,11 @@ public:
 
 private:
     PtyBoard(int boardFd, int deviceFd, std::string devicePath);
+
+    bool stopRaised() const { return stop_ != nullptr && *stop_; }
+    // Waits a little for room in the device's queue; false when a signal
+    // came (which means stop, as for the rest of send).
+    bool waitForRoom() const;
 
     int boardFd_ = -1;
     int deviceFd_ = -1;

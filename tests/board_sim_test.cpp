@@ -1,6 +1,10 @@
 // board-sim with the real monitor on the other end, as in the README's demo.
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 
 #include "board_sim_run.h"
@@ -71,18 +75,183 @@ TEST(BoardSim, PrintsItsVersionAndItsHelp)
 TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
 {
     const std::vector<std::string> cases[] = {
-        {"--rate", "fast"},          {"--count", "-1"}, {"--count", "2.5"}, {"--hex", "EB 4"}, {"--hex", "XY"},
-        {"--file", "/no/such/file"}, {"--bogus", "1"},  {"stray"},          {"--count"},
+        {"--rate", "fast"},
+        {"--count", "-1"},
+        {"--count", "2.5"},
+        {"--hex", "EB 4"},
+        {"--hex", "XY"},
+        {"--file", "/no/such/file"},
+        {"--bogus", "1"},
+        {"stray"},
+        {"--count"},
+        // Numbers: plain decimals within the stated range only.
+        {"--rate", "1e-12"},
+        {"--rate", "0.001"},
+        {"--rate", "1000001"},
+        {"--rate", "1e1"},
+        {"--rate", "0x10"},
+        {"--rate", "nan"},
+        {"--rate", "inf"},
+        {"--rate", " 3"},
+        {"--rate", "3 "},
+        {"--rate", "+3"},
+        {"--rate", "-0"},
+        {"--rate", "3."},
+        {"--rate", ".5"},
+        {"--rate", "3,5"},
+        {"--rate", ""},
+        {"--count", "0x10"},
+        {"--count", "1e1"},
+        {"--count", " 3"},
+        {"--count", "nan"},
+        {"--count", "1000000000001"},
+        {"--count", "18446744073709551616"},
+        {"--count", "99999999999999999999999999"},
+        {"--seed", "4294967296"},
+        {"--seed", "-1"},
+        {"--seed", "0x10"},
+        {"--seed", "1.0"},
+        // Files that cannot be read whole.
+        {"--file", "/"},
+        {"--file", "/proc/self/mem"},
+        {"--file", "/dev/zero"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         ProgramStart start{{BOARD_SIM_EXE}, "", {}};
         start.argv.insert(start.argv.end(), arguments.begin(), arguments.end());
         ProgramEnd end = runProgram(start, kProgramTimeoutMs);
 
-        EXPECT_EQ(end.exitStatus, 2) << arguments[0];
+        EXPECT_EQ(end.exitStatus, 2) << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
         EXPECT_EQ(end.out, "") << arguments[0];
         EXPECT_EQ(end.err.rfind("board-sim: ", 0), 0u) << end.err;
         EXPECT_NE(end.err.find("usage: board-sim"), std::string::npos) << end.err;
+    }
+}
+
+TEST(BoardSim, TakesNumbersAtTheEdgesOfTheirRanges)
+{
+    BoardSimRun run = runBoardSimAndMonitor({"--count", "2", "--rate", "1000000", "--seed", "4294967295"});
+    EXPECT_EQ(std::count(run.log.begin(), run.log.end(), '\n'), 4) << run.log;
+    EXPECT_EQ(run.board.exitStatus, 0);
+
+    run = runBoardSimAndMonitor({"--count", "1", "--rate", "0.01", "--seed", "0"});
+    EXPECT_EQ(std::count(run.log.begin(), run.log.end(), '\n'), 2) << run.log;
+    EXPECT_EQ(run.board.exitStatus, 0);
+}
+
+TEST(BoardSim, SaysWhyAFileCannotBeRead)
+{
+    ProgramEnd end = runProgram({{BOARD_SIM_EXE, "--file", "/"}, "", {}}, kProgramTimeoutMs);
+    EXPECT_EQ(end.err.rfind("board-sim: --file: cannot read /: Is a directory\n\nusage: board-sim", 0), 0u) << end.err;
+}
+
+// board-sim started with a link in a scratch folder, once it has shown its device.
+struct LinkedBoardSim {
+    explicit LinkedBoardSim(const std::vector<std::string>& arguments, bool outputUnread = false)
+        : link(dir.file("com1"))
+    {
+        ProgramStart start{{BOARD_SIM_EXE, "--link", link}, dir.path(), {}};
+        start.argv.insert(start.argv.end(), arguments.begin(), arguments.end());
+        start.outputUnread = outputUnread;
+        program = std::make_unique<RunningProgram>(start);
+    }
+
+    ScratchDir dir;
+    std::string link;
+    std::unique_ptr<RunningProgram> program;
+};
+
+struct WaitCase {
+    const char* name;
+    std::vector<std::string> arguments;  // "FILE" stands for a file larger than the line's queues
+};
+
+// With nobody reading the device, board-sim waits in each of these places;
+// a stop signal must end every one of them, and the link must go.
+TEST(BoardSim, StopsOnASignalWhereverItWaitsForAReader)
+{
+    const WaitCase waits[] = {
+        {"for given bytes to be read", {"--hex", "EB 40 2A"}},
+        {"for room for a file's bytes", {"--file", "FILE"}},
+        {"for room for readings sent as fast as possible", {"--rate", "0"}},
+        {"for the time of the next reading", {"--rate", "0.01"}},
+    };
+    constexpr std::size_t kMoreThanTheQueuesHold = std::size_t{1} << 20;
+    for (const WaitCase& wait : waits) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(wait.name) + ", signal " + std::to_string(signal));
+            ScratchDir files;
+            std::vector<std::string> arguments = wait.arguments;
+            if (arguments.back() == "FILE") {
+                arguments.back() = files.file("readings.bin");
+                writeWholeFile(arguments.back(), std::string(kMoreThanTheQueuesHold, '\x42'));
+            }
+            LinkedBoardSim board(arguments);
+            ASSERT_TRUE(board.program->waitForOutput("\n", kProgramTimeoutMs));
+            board.program->sendSignal(signal);
+            ProgramEnd end = board.program->finish(kProgramTimeoutMs);
+
+            EXPECT_FALSE(end.timedOut);
+            EXPECT_TRUE(end.exited);
+            EXPECT_EQ(end.exitStatus, 0);
+            EXPECT_EQ(end.err, "");
+            EXPECT_FALSE(std::filesystem::is_symlink(board.link)) << "the link outlived board-sim";
+        }
+    }
+}
+
+TEST(BoardSim, WithNobodyReadingItsOutputRemovesItsLinkAndFails)
+{
+    LinkedBoardSim board({"--hex", "EB 40 2A"}, true);
+    ProgramEnd end = board.program->finish(kProgramTimeoutMs);
+
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.exitStatus, 1);
+    EXPECT_EQ(end.err, "board-sim: cannot write the device's name to standard output\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(board.link)) << "the link outlived board-sim";
+}
+
+// What is at `path` now: its type, and the target of a link or the bytes of a file.
+std::pair<std::filesystem::file_type, std::string> whatIsAt(const std::string& path)
+{
+    std::filesystem::file_status status = std::filesystem::symlink_status(path);
+    return {status.type(),
+            std::filesystem::is_symlink(status) ? std::filesystem::read_symlink(path).string() : readWholeFile(path)};
+}
+
+// A file put where the link was is someone else's by the time board-sim ends.
+TEST(BoardSim, LeavesAloneWhatReplacedItsLink)
+{
+    namespace fs = std::filesystem;
+    const std::pair<const char*, std::function<void(const std::string&)>> replacements[] = {
+        {"a plain file",
+         [](const std::string& path) {
+             fs::remove(path);
+             writeWholeFile(path, "mine\n");
+         }},
+        {"a link elsewhere",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink("/dev/null", path);
+         }},
+        {"a link to a longer name",
+         [](const std::string& path) {
+             fs::create_symlink(fs::read_symlink(path).string() + "0", path + ".new");
+             fs::rename(path + ".new", path);
+         }},
+    };
+    for (const auto& [name, replace] : replacements) {
+        SCOPED_TRACE(name);
+        LinkedBoardSim board({"--hex", "EB 40 2A"});
+        ASSERT_TRUE(board.program->waitForOutput("\n", kProgramTimeoutMs));
+        replace(board.link);
+        auto replaced = whatIsAt(board.link);
+        board.program->sendSignal(SIGTERM);
+        ProgramEnd end = board.program->finish(kProgramTimeoutMs);
+
+        EXPECT_EQ(end.exitStatus, 0);
+        EXPECT_EQ(whatIsAt(board.link), replaced);
+        EXPECT_NE(replaced.first, fs::file_type::not_found);
     }
 }
 

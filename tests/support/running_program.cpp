@@ -36,6 +36,15 @@ int millisecondsLeft(Clock::time_point deadline)
     for (int fd : start.closedDescriptors) {
         close(fd);
     }
+    if (start.outputUnread) {
+        int unread[2];
+        if (pipe(unread) != 0) {
+            _exit(kExecFailedStatus);
+        }
+        close(unread[0]);
+        dup2(unread[1], STDOUT_FILENO);
+        close(unread[1]);
+    }
     if (!start.workDir.empty() && chdir(start.workDir.c_str()) != 0) {
         _exit(kExecFailedStatus);
     }

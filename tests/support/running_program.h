@@ -12,6 +12,7 @@ struct ProgramStart {
     std::string workDir;                                           // empty: the test's own
     std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
     std::vector<int> closedDescriptors;                            // of 0, 1 and 2: started without them
+    bool outputUnread = false;  // standard output a pipe whose reader is gone (writes get EPIPE)
 };
 
 struct ProgramEnd {
