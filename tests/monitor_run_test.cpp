@@ -1,10 +1,13 @@
 // The monitor binary as a user runs it: a board on a pty, a working folder,
 // and the console, log and exit status compared byte for byte.
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "monitor_session.h"
@@ -179,6 +182,66 @@ TEST(MonitorRun, InterruptedMidRunKeepsEveryShownLineInTheLog)
     EXPECT_EQ(end.signal, SIGINT);
     EXPECT_EQ(end.out, "S-a initializat portul COM1 cu succes. \n\n" + lines);
     EXPECT_EQ(session.log(), lines);
+}
+
+// The readings `first`, `first` + 1... as sent, and the lines they give.
+void appendCountingReadings(int count, Bytes& bytes, std::string& lines)
+{
+    constexpr unsigned kTwoDecimals = 2u << 14;
+    constexpr int kDistinctWords = 10000;
+    for (int i = 0; i < count; ++i) {
+        unsigned word = static_cast<unsigned>(i % kDistinctWords) | kTwoDecimals;
+        auto value = static_cast<std::uint8_t>(i);
+        bytes.insert(bytes.end(),
+                     {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8), value});
+        char text[32];
+        std::snprintf(text, sizeof text, "%d.%02d\n%3u\n", (i % kDistinctWords) / 100, (i % kDistinctWords) % 100,
+                      static_cast<unsigned>(value));
+        lines += text;
+    }
+}
+
+std::size_t lineCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Ctrl+C while readings stream in, at several moments: what the log holds is
+// complete lines in the order shown, lacking at most the one line being
+// shown when the signal came (the console gets each line first).
+TEST(MonitorRun, InterruptedWhileReadingsStreamInLogsEveryLineButAtMostTheOneBeingShown)
+{
+    constexpr int kReadings = 100000;  // more than are shown before any of the stops
+    const char kPortReadyText[] = "S-a initializat portul COM1 cu succes. \n\n";
+    Bytes readings;
+    std::string allLines;
+    appendCountingReadings(kReadings, readings, allLines);
+
+    for (std::size_t stopAfterLines : {1, 2, 3, 101, 1000, 20001}) {
+        SCOPED_TRACE("stopped after " + std::to_string(stopAfterLines) + " lines shown");
+        MonitorSession session;
+        RunningProgram& running = session.start();
+        ASSERT_TRUE(running.waitForOutput(kPortReadyText, kProgramTimeoutMs));
+        volatile std::sig_atomic_t sendingStopped = 0;
+        session.board().stopWhen(sendingStopped);
+        std::thread sender([&] { session.board().send(readings); });
+        while (lineCount(running.outputSoFar()) < 2 + stopAfterLines && running.pump(kProgramTimeoutMs)) {
+        }
+        running.sendSignal(SIGINT);
+        ProgramEnd end = session.finish();
+        sendingStopped = 1;
+        sender.join();
+
+        ASSERT_EQ(end.out.rfind(kPortReadyText, 0), 0u);
+        std::string shown = end.out.substr(sizeof kPortReadyText - 1);
+        std::string logged = session.log();
+        EXPECT_EQ(end.signal, SIGINT);
+        EXPECT_GE(lineCount(shown), stopAfterLines);
+        EXPECT_EQ(shown, allLines.substr(0, shown.size()));
+        EXPECT_EQ(logged, shown.substr(0, logged.size()));
+        EXPECT_TRUE(logged.empty() || logged.back() == '\n') << "a cut line at the end of the log";
+        EXPECT_LE(lineCount(shown) - lineCount(logged), 1u);
+    }
 }
 
 }  // namespace
