@@ -152,8 +152,9 @@ struct LinkedBoardSim {
     {
         ProgramStart start{{BOARD_SIM_EXE, "--link", link}, dir.path(), {}};
         start.argv.insert(start.argv.end(), arguments.begin(), arguments.end());
-        start.outputUnread = outputUnread;
-        program = std::make_unique<RunningProgram>(start);
+        DescriptorSetup descriptors;
+        descriptors.outputUnread = outputUnread;
+        program = std::make_unique<RunningProgram>(start, descriptors);
     }
 
     ScratchDir dir;

@@ -116,8 +116,7 @@ TEST_P(BoardSimWithout, SendsOnlyItsBytes)
     ScratchDir dir;
     std::string link = dir.file("com1");
     ProgramStart boardStart{{BOARD_SIM_EXE, "--link", link, "--hex", kWorkedExampleHex}, dir.path(), {}};
-    boardStart.closedDescriptors = GetParam().closed;
-    RunningProgram board(boardStart);
+    RunningProgram board(boardStart, DescriptorSetup{GetParam().closed});
     // The link is made before anything is sent.
     ASSERT_TRUE(waitForPath(link, kProgramTimeoutMs));
 

@@ -35,8 +35,7 @@ RunningProgram& MonitorSession::start(const std::string& comDevice, const std::v
     start.argv.insert(start.argv.end(), arguments_.begin(), arguments_.end());
     start.workDir = workDir_.path();
     start.environment = {{"COM1_DEVICE", comDevice.empty() ? board_.devicePath() : comDevice}};
-    start.closedDescriptors = closedDescriptors;
-    program_ = std::make_unique<RunningProgram>(start);
+    program_ = std::make_unique<RunningProgram>(start, DescriptorSetup{closedDescriptors});
     return *program_;
 }
 

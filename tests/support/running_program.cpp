@@ -24,7 +24,7 @@ int millisecondsLeft(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-[[noreturn]] void becomeProgram(const ProgramStart& start, int outFd, int errFd)
+[[noreturn]] void becomeProgram(const ProgramStart& start, const DescriptorSetup& descriptors, int outFd, int errFd)
 {
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
@@ -33,10 +33,10 @@ int millisecondsLeft(Clock::time_point deadline)
     if (nullFd > STDERR_FILENO) {
         close(nullFd);
     }
-    for (int fd : start.closedDescriptors) {
+    for (int fd : descriptors.closed) {
         close(fd);
     }
-    if (start.outputUnread) {
+    if (descriptors.outputUnread) {
         int unread[2];
         if (pipe(unread) != 0) {
             _exit(kExecFailedStatus);
@@ -62,7 +62,7 @@ int millisecondsLeft(Clock::time_point deadline)
 
 }  // namespace
 
-RunningProgram::RunningProgram(const ProgramStart& start)
+RunningProgram::RunningProgram(const ProgramStart& start, const DescriptorSetup& descriptors)
 {
     int outPipe[2];
     int errPipe[2];
@@ -71,7 +71,7 @@ RunningProgram::RunningProgram(const ProgramStart& start)
     }
     pid_ = fork();
     if (pid_ == 0) {
-        becomeProgram(start, outPipe[1], errPipe[1]);
+        becomeProgram(start, descriptors, outPipe[1], errPipe[1]);
     }
     close(outPipe[1]);
     close(errPipe[1]);

@@ -11,7 +11,12 @@ struct ProgramStart {
     std::vector<std::string> argv;                                 // argv[0]: a path, or a name in PATH
     std::string workDir;                                           // empty: the test's own
     std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
-    std::vector<int> closedDescriptors;                            // of 0, 1 and 2: started without them
+};
+
+// Odd ways to hand a program its standard descriptors; by default output and
+// error are captured and input is the null device.
+struct DescriptorSetup {
+    std::vector<int> closed;    // of 0, 1 and 2: the program starts without them
     bool outputUnread = false;  // standard output a pipe whose reader is gone (writes get EPIPE)
 };
 
@@ -26,7 +31,7 @@ struct ProgramEnd {
 
 class RunningProgram {
 public:
-    explicit RunningProgram(const ProgramStart& start);
+    explicit RunningProgram(const ProgramStart& start, const DescriptorSetup& descriptors = {});
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
     ~RunningProgram();
