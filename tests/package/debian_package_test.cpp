@@ -32,6 +32,10 @@ constexpr char kBinDir[] = "/usr/bin/";
 constexpr char kDocDir[] = "/usr/share/doc/temperature-monitor/";
 // Held from the install to the removal: every run installs the same package.
 constexpr char kRunLock[] = "/run/lock/temperature-monitor-package-tests.lock";
+// There from just before the install until the package is removed again: a
+// run that was killed in between left the package, and the next run removes
+// it. An install without it is someone's own, and is left alone.
+constexpr char kInstalledByTests[] = "/var/tmp/temperature-monitor-package-tests.installed";
 // apt-get waits this long for another dpkg run (an install-deps, say) to end.
 constexpr char kDpkgLockWait[] = "DPkg::Lock::Timeout=120";
 constexpr int kAptTimeoutMs = 300'000;
@@ -88,8 +92,8 @@ public:
     void SetUp() override { problem_ = install(); }
     void TearDown() override
     {
-        if (installedByUs_ && packageInstalled()) {
-            runAsRoot({"apt-get", "remove", "-y", "-o", kDpkgLockWait, kPackage});
+        if (fs::exists(kInstalledByTests)) {
+            removePackage();
         }
         if (lockFd_ != -1) {
             close(lockFd_);
@@ -112,21 +116,36 @@ private:
         if (lockFd_ == -1 || flock(lockFd_, LOCK_EX) != 0) {
             return std::string("cannot lock ") + kRunLock + ": " + std::strerror(errno);
         }
-        // One that someone installed for real is theirs: these tests would
-        // replace it, then remove it.
+        if (packageInstalled() && fs::exists(kInstalledByTests)) {
+            removePackage();
+        }
         if (packageInstalled()) {
             return std::string(kPackage) +
-                   " is installed on this machine already; these tests install it and "
+                   " is installed on this machine already, and not by these tests, which install it and "
                    "remove it again. Remove it first: apt-get remove " +
                    kPackage;
         }
+        writeWholeFile(kInstalledByTests, deb_ + "\n");
+        if (!fs::exists(kInstalledByTests)) {
+            return std::string("cannot write ") + kInstalledByTests;
+        }
         ProgramEnd end = runAsRoot({"apt-get", "install", "-y", "-o", kDpkgLockWait, deb_});
-        installedByUs_ = true;
         if (end.exitStatus != 0 || !packageInstalled()) {
             return "apt-get install " + deb_ + " failed: " + describe(end);
         }
         installedPaths_ = splitAt(runTool({"dpkg", "-L", kPackage}).out, '\n');
         return "";
+    }
+
+    static void removePackage()
+    {
+        if (packageInstalled()) {
+            runAsRoot({"apt-get", "remove", "-y", "-o", kDpkgLockWait, kPackage});
+        }
+        if (!packageInstalled()) {
+            std::error_code ignored;
+            fs::remove(kInstalledByTests, ignored);
+        }
     }
 
     std::string findDeb()
@@ -150,7 +169,6 @@ private:
     std::string deb_;
     std::vector<std::string> installedPaths_;
     int lockFd_ = -1;
-    bool installedByUs_ = false;
 };
 
 Installation* installation = nullptr;
