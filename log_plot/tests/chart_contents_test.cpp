@@ -24,17 +24,17 @@ const std::vector<std::string> kSmallLog = {"20.00", "  0",   "22.00", "255",   
                                             "128",   "21.50", "  7",   "23.00", " 42"};
 const std::vector<Reading> kSmallLogReadings = {{20.00, 0}, {22.00, 255}, {25.00, 128}, {21.50, 7}, {23.00, 42}};
 
-RunResult plot(const Workspace& workspace, const std::string& log)
+ProgramEnd plot(const ScratchDir& workspace, const std::string& log)
 {
-    workspace.write("log_fac.txt", log);
-    return workspace.runLogPlot({"log_fac.txt", "chart.svg"});
+    writeWholeFile(workspace.file("log_fac.txt"), log);
+    return runLogPlot(workspace, {"log_fac.txt", "chart.svg"});
 }
 
 TEST(ChartContents, SmallLogPutsEachReadingWhereItsAxesSay)
 {
-    Workspace workspace;
+    ScratchDir workspace;
     ASSERT_EQ(plot(workspace, logText(kSmallLog)).exitStatus, 0);
-    const std::string svg = workspace.read("chart.svg");
+    const std::string svg = readWholeFile(workspace.file("chart.svg"));
 
     EXPECT_EQ(chartTitle(svg), "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
     EXPECT_EQ(labelTexts(svg, "reading-label"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
@@ -75,9 +75,9 @@ TEST(ChartContents, TemperatureLabelsStepByOneTwoOrFiveAndShowTheDecimalsTheyNee
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log[0] + " and " + c.log[2]);
-        Workspace workspace;
+        ScratchDir workspace;
         ASSERT_EQ(plot(workspace, logText(c.log)).exitStatus, 0);
-        EXPECT_EQ(labelTexts(workspace.read("chart.svg"), "temperature-label"), c.temperatureLabels);
+        EXPECT_EQ(labelTexts(readWholeFile(workspace.file("chart.svg")), "temperature-label"), c.temperatureLabels);
     }
 }
 
@@ -87,9 +87,9 @@ TEST(ChartContents, ThousandsOfReadingsGetRoundReadingLabels)
     for (int i = 0; i < 2500; ++i) {
         log.insert(log.end(), {"21.00", " 99"});
     }
-    Workspace workspace;
+    ScratchDir workspace;
     ASSERT_EQ(plot(workspace, logText(log)).exitStatus, 0);
-    const std::string svg = workspace.read("chart.svg");
+    const std::string svg = readWholeFile(workspace.file("chart.svg"));
     EXPECT_EQ(labelTexts(svg, "reading-label"), (std::vector<std::string>{"500", "1,000", "1,500", "2,000", "2,500"}));
     EXPECT_EQ(chartTitle(svg), "Temperature log: 2,500 readings, min 21.00, mean 21.00, max 21.00");
 }
@@ -108,9 +108,9 @@ TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Workspace workspace;
+        ScratchDir workspace;
         ASSERT_EQ(plot(workspace, c.log).exitStatus, 0);
-        const std::string svg = workspace.read("chart.svg");
+        const std::string svg = readWholeFile(workspace.file("chart.svg"));
         EXPECT_EQ(chartTitle(svg), "Temperature log: 4 readings, min 20.00, mean 21.50, max 23.00");
         const auto temperatures = series(svg, "temperature-series");
         ASSERT_EQ(temperatures.size(), 4u);
@@ -121,9 +121,9 @@ TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted)
 
 TEST(ChartContents, LoneReadingIsADotAboveItsReadingNumber)
 {
-    Workspace workspace;
+    ScratchDir workspace;
     ASSERT_EQ(plot(workspace, logText({"23.50", " 42"})).exitStatus, 0);
-    const std::string svg = workspace.read("chart.svg");
+    const std::string svg = readWholeFile(workspace.file("chart.svg"));
     EXPECT_EQ(chartTitle(svg), "Temperature log: 1 reading, min 23.50, mean 23.50, max 23.50");
     const auto readingAxis = labels(svg, "reading-label");
     ASSERT_EQ(labelTexts(svg, "reading-label"), std::vector<std::string>{"1"});
@@ -140,20 +140,20 @@ TEST(ChartContents, LoneReadingIsADotAboveItsReadingNumber)
 
 TEST(ChartContents, WindowsLineEndsGiveTheSameChart)
 {
-    Workspace unixLog;
-    Workspace windowsLog;
+    ScratchDir unixLog;
+    ScratchDir windowsLog;
     ASSERT_EQ(plot(unixLog, logText(kSmallLog, "\n")).exitStatus, 0);
     ASSERT_EQ(plot(windowsLog, logText(kSmallLog, "\r\n")).exitStatus, 0);
-    EXPECT_EQ(windowsLog.read("chart.svg"), unixLog.read("chart.svg"));
+    EXPECT_EQ(readWholeFile(windowsLog.file("chart.svg")), readWholeFile(unixLog.file("chart.svg")));
 }
 
 TEST(ChartContents, EmptyLogGivesAChartSayingThereAreNoReadings)
 {
-    Workspace workspace;
-    const RunResult result = plot(workspace, "");
+    ScratchDir workspace;
+    const ProgramEnd result = plot(workspace, "");
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "log-plot: chart of 0 readings written to chart.svg\n");
-    const std::string svg = workspace.read("chart.svg");
+    const std::string svg = readWholeFile(workspace.file("chart.svg"));
     EXPECT_EQ(chartTitle(svg), "Temperature log: no readings");
     EXPECT_EQ(labelTexts(svg, "empty-note"), (std::vector<std::string>{"There are no readings in this log."}));
     EXPECT_FALSE(hasSeries(svg, "temperature-series"));
@@ -162,22 +162,24 @@ TEST(ChartContents, EmptyLogGivesAChartSayingThereAreNoReadings)
 
 TEST(ChartContents, WithoutArgumentsReadsLogFacTxtAndWritesLogFacSvg)
 {
-    Workspace workspace;
-    workspace.write("log_fac.txt", logText(kSmallLog));
-    const RunResult result = workspace.runLogPlot({});
+    ScratchDir workspace;
+    writeWholeFile(workspace.file("log_fac.txt"), logText(kSmallLog));
+    const ProgramEnd result = runLogPlot(workspace, {});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "log-plot: chart of 5 readings written to log_fac.svg\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
-    EXPECT_EQ(labelTexts(workspace.read("log_fac.svg"), "subtitle"), (std::vector<std::string>{"log_fac.txt"}));
+    EXPECT_EQ(labelTexts(readWholeFile(workspace.file("log_fac.svg")), "subtitle"),
+              (std::vector<std::string>{"log_fac.txt"}));
 }
 
 TEST(ChartContents, NewChartReplacesAnOldOne)
 {
-    Workspace workspace;
-    workspace.write("chart.svg", "an old chart");
+    ScratchDir workspace;
+    writeWholeFile(workspace.file("chart.svg"), "an old chart");
     ASSERT_EQ(plot(workspace, logText(kSmallLog)).exitStatus, 0);
-    EXPECT_EQ(chartTitle(workspace.read("chart.svg")), "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
+    EXPECT_EQ(chartTitle(readWholeFile(workspace.file("chart.svg"))),
+              "Temperature log: 5 readings, min 20.00, mean 22.30, max 25.00");
     EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"log_fac.txt", "chart.svg"}));
 }
 

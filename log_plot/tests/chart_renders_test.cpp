@@ -45,19 +45,19 @@ TEST(ChartRenders, IsWellFormedXmlAndRendersToPng)
 {
     for (const Case& c : kLogs) {
         SCOPED_TRACE(c.name);
-        Workspace workspace;
-        workspace.write(c.logName, c.log);
-        const RunResult plotted = workspace.runLogPlot({c.logName, "chart.svg"});
+        ScratchDir workspace;
+        writeWholeFile(workspace.file(c.logName), c.log);
+        const ProgramEnd plotted = runLogPlot(workspace, {c.logName, "chart.svg"});
         ASSERT_EQ(plotted.exitStatus, 0) << plotted.err;
 
-        const RunResult checked = workspace.runTool("xmllint", "libxml2-utils", {"--noout", "chart.svg"});
+        const ProgramEnd checked = runTool(workspace, "xmllint", "libxml2-utils", {"--noout", "chart.svg"});
         EXPECT_EQ(checked.exitStatus, 0) << checked.err;
         EXPECT_EQ(checked.err, "");
 
-        const RunResult rendered =
-            workspace.runTool("rsvg-convert", "librsvg2-bin", {"--format=png", "--output=chart.png", "chart.svg"});
+        const ProgramEnd rendered =
+            runTool(workspace, "rsvg-convert", "librsvg2-bin", {"--format=png", "--output=chart.png", "chart.svg"});
         EXPECT_EQ(rendered.exitStatus, 0) << rendered.err;
-        const PngSize size = pngSize(workspace.read("chart.png"));
+        const PngSize size = pngSize(readWholeFile(workspace.file("chart.png")));
         EXPECT_EQ(size.width, kChartWidth);
         EXPECT_EQ(size.height, kChartHeight);
     }

@@ -1,5 +1,6 @@
 // Help and wrong usage, as typed at a prompt.
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "log_plot_run.h"
@@ -19,9 +20,9 @@ TEST(CommandLine, HelpPrintsUsageAndWritesNothing)
 {
     for (const std::string option : {"-h", "--help"}) {
         SCOPED_TRACE(option);
-        Workspace workspace;
-        workspace.write("log_fac.txt", "20.00\n 10\n");
-        const RunResult result = workspace.runLogPlot({option});
+        ScratchDir workspace;
+        writeWholeFile(workspace.file("log_fac.txt"), "20.00\n 10\n");
+        const ProgramEnd result = runLogPlot(workspace, {option});
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_TRUE(startsWith(result.out, kUsageFirstLine)) << result.out;
         EXPECT_NE(result.out.find("log_fac.txt"), std::string::npos) << "names the default log";
@@ -33,14 +34,14 @@ TEST(CommandLine, HelpPrintsUsageAndWritesNothing)
 
 TEST(CommandLine, VersionPrintsNameAndVersionAndWritesNothing)
 {
-    Workspace workspace;
-    workspace.write("log_fac.txt", "20.00\n 10\n");
-    const RunResult result = workspace.runLogPlot({"--version"});
+    ScratchDir workspace;
+    writeWholeFile(workspace.file("log_fac.txt"), "20.00\n 10\n");
+    const ProgramEnd result = runLogPlot(workspace, {"--version"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "log-plot " PROJECT_VERSION "\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(workspace.fileNames(), std::set<std::string>{"log_fac.txt"});
-    EXPECT_NE(workspace.runLogPlot({"--help"}).out.find("  --version   show the version and exit\n"),
+    EXPECT_NE(runLogPlot(workspace, {"--help"}).out.find("  --version   show the version and exit\n"),
               std::string::npos);
 }
 
@@ -56,8 +57,8 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);
-        Workspace workspace;
-        const RunResult result = workspace.runLogPlot(c.arguments);
+        ScratchDir workspace;
+        const ProgramEnd result = runLogPlot(workspace, c.arguments);
         EXPECT_EQ(result.exitStatus, kWrongUsage);
         EXPECT_TRUE(startsWith(result.err, c.problem + kUsageFirstLine)) << result.err;
         EXPECT_EQ(result.out, "");
@@ -67,11 +68,11 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage)
 
 TEST(CommandLine, DoubleDashLetsALogNameStartWithADash)
 {
-    Workspace workspace;
-    workspace.write("-log.txt", "20.00\n 10\n");
-    const RunResult result = workspace.runLogPlot({"--", "-log.txt", "-chart.svg"});
+    ScratchDir workspace;
+    writeWholeFile(workspace.file("-log.txt"), "20.00\n 10\n");
+    const ProgramEnd result = runLogPlot(workspace, {"--", "-log.txt", "-chart.svg"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_TRUE(workspace.has("-chart.svg"));
+    EXPECT_TRUE(std::filesystem::exists(workspace.file("-chart.svg")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -54,18 +55,18 @@ std::pair<double, double> lowestAndHighestY(const std::vector<ChartPoint>& point
 
 TEST(LargeLog, MillionReadingsMakeABoundedChartThatKeepsTheExtremes)
 {
-    Workspace workspace;
-    workspace.write("log_fac.txt", millionReadingLog());
+    ScratchDir workspace;
+    writeWholeFile(workspace.file("log_fac.txt"), millionReadingLog());
 
     const auto start = std::chrono::steady_clock::now();
-    const RunResult result = workspace.runLogPlot({});
+    const ProgramEnd result = runLogPlot(workspace, {});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const auto bytes = std::filesystem::file_size(workspace.folder() / "log_fac.svg");
+    const auto bytes = std::filesystem::file_size(workspace.file("log_fac.svg"));
     std::cout << "log-plot drew " << kReadings << " readings in " << took.count() << " s into " << bytes << " bytes\n";
 
     EXPECT_LE(bytes, kMostChartBytes);
-    const std::string svg = workspace.read("log_fac.svg");
+    const std::string svg = readWholeFile(workspace.file("log_fac.svg"));
     EXPECT_EQ(chartTitle(svg), "Temperature log: 1,000,000 readings, min 0.00, mean 21.02, max 16383.00");
 
     const auto temperatures = series(svg, "temperature-series");

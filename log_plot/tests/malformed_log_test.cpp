@@ -1,6 +1,7 @@
 // A log log-plot cannot draw: one clear message naming the file and line,
 // exit status 1, and no chart, not even a half-written one.
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "log_plot_run.h"
@@ -44,9 +45,9 @@ TEST(MalformedLog, FailsNamingFileAndLineAndWritesNoChart)
 {
     for (const Case& c : kMalformedLogs) {
         SCOPED_TRACE(c.name);
-        Workspace workspace;
-        workspace.write("log_fac.txt", c.log);
-        const RunResult result = workspace.runLogPlot({});
+        ScratchDir workspace;
+        writeWholeFile(workspace.file("log_fac.txt"), c.log);
+        const ProgramEnd result = runLogPlot(workspace, {});
         EXPECT_EQ(result.exitStatus, kFailure);
         EXPECT_EQ(result.err, "log-plot: " + c.message + "\n");
         EXPECT_EQ(result.out, "");
@@ -56,11 +57,11 @@ TEST(MalformedLog, FailsNamingFileAndLineAndWritesNoChart)
 
 TEST(MalformedLog, LeavesAnEarlierChartAsItWas)
 {
-    Workspace workspace;
-    workspace.write("log_fac.txt", kThreeReadings + "abc\n");
-    workspace.write("log_fac.svg", "the chart of an earlier run");
-    EXPECT_EQ(workspace.runLogPlot({}).exitStatus, kFailure);
-    EXPECT_EQ(workspace.read("log_fac.svg"), "the chart of an earlier run");
+    ScratchDir workspace;
+    writeWholeFile(workspace.file("log_fac.txt"), kThreeReadings + "abc\n");
+    writeWholeFile(workspace.file("log_fac.svg"), "the chart of an earlier run");
+    EXPECT_EQ(runLogPlot(workspace, {}).exitStatus, kFailure);
+    EXPECT_EQ(readWholeFile(workspace.file("log_fac.svg")), "the chart of an earlier run");
     EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
 }
 
@@ -83,23 +84,23 @@ TEST(UnusableFiles, FailWithAMessageAndNoChart)
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Workspace workspace;
-        workspace.write("log_fac.txt", kThreeReadings);
-        std::filesystem::create_directory(workspace.folder() / "folder");
-        const RunResult result = workspace.runLogPlot(c.arguments);
+        ScratchDir workspace;
+        writeWholeFile(workspace.file("log_fac.txt"), kThreeReadings);
+        std::filesystem::create_directory(workspace.file("folder"));
+        const ProgramEnd result = runLogPlot(workspace, c.arguments);
         EXPECT_EQ(result.exitStatus, kFailure);
         EXPECT_EQ(result.err, "log-plot: " + c.message + "\n");
         EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"folder", "log_fac.txt"}));
-        EXPECT_EQ(workspace.read("log_fac.txt"), kThreeReadings);
+        EXPECT_EQ(readWholeFile(workspace.file("log_fac.txt")), kThreeReadings);
     }
 }
 
 TEST(UnusableFiles, ChartThatCannotBeMovedIntoPlaceLeavesNoTemporaryFile)
 {
-    Workspace workspace;
-    workspace.write("log_fac.txt", kThreeReadings);
-    std::filesystem::create_directory(workspace.folder() / "chart.svg");
-    const RunResult result = workspace.runLogPlot({"log_fac.txt", "chart.svg"});
+    ScratchDir workspace;
+    writeWholeFile(workspace.file("log_fac.txt"), kThreeReadings);
+    std::filesystem::create_directory(workspace.file("chart.svg"));
+    const ProgramEnd result = runLogPlot(workspace, {"log_fac.txt", "chart.svg"});
     EXPECT_EQ(result.exitStatus, kFailure);
     EXPECT_EQ(result.err.rfind("log-plot: chart.svg: cannot write the chart: ", 0), 0u) << result.err;
     EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"chart.svg", "log_fac.txt"}));

@@ -10,9 +10,6 @@
 #include "running_program.h"
 #include "scratch_dir.h"
 
-// Long enough for any healthy run, short enough that a hung one fails its test.
-constexpr int kProgramTimeoutMs = 20000;
-
 class MonitorSession {
 public:
     explicit MonitorSession(std::vector<std::string> arguments = {});

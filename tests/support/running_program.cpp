@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kExecFailedStatus = 127;
 constexpr std::size_t kReadChunk = 65536;
 constexpr int kEndPollMs = 2;
 
@@ -39,14 +38,14 @@ int millisecondsLeft(Clock::time_point deadline)
     if (descriptors.outputUnread) {
         int unread[2];
         if (pipe(unread) != 0) {
-            _exit(kExecFailedStatus);
+            _exit(kProgramNotStarted);
         }
         close(unread[0]);
         dup2(unread[1], STDOUT_FILENO);
         close(unread[1]);
     }
     if (!start.workDir.empty() && chdir(start.workDir.c_str()) != 0) {
-        _exit(kExecFailedStatus);
+        _exit(kProgramNotStarted);
     }
     for (const auto& [name, value] : start.environment) {
         setenv(name.c_str(), value.c_str(), 1);
@@ -57,7 +56,7 @@ int millisecondsLeft(Clock::time_point deadline)
     }
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
-    _exit(kExecFailedStatus);
+    _exit(kProgramNotStarted);
 }
 
 }  // namespace

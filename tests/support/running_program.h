@@ -7,6 +7,12 @@
 #include <utility>
 #include <vector>
 
+// Long enough for any healthy run, short enough that a hung one fails its test.
+constexpr int kProgramTimeoutMs = 20000;
+// The exit status of a program that could not be started (not found, say),
+// as a shell gives it.
+constexpr int kProgramNotStarted = 127;
+
 struct ProgramStart {
     std::vector<std::string> argv;                                 // argv[0]: a path, or a name in PATH
     std::string workDir;                                           // empty: the test's own

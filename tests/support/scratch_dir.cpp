@@ -23,6 +23,15 @@ ScratchDir::~ScratchDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::set<std::string> ScratchDir::fileNames() const
+{
+    std::set<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(path_)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 std::string readWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

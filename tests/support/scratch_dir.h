@@ -1,6 +1,7 @@
 // A fresh, empty folder for one test, removed with everything in it at the end.
 #pragma once
 
+#include <set>
 #include <string>
 
 class ScratchDir {
@@ -12,6 +13,9 @@ public:
 
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // The names of the files and folders in it, so a test can tell exactly
+    // what a program left behind.
+    std::set<std::string> fileNames() const;
 
 private:
     std::string path_;
