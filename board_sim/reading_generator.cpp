@@ -38,8 +38,8 @@ std::array<std::uint8_t, 3> ReadingGenerator::next()
     temperature_ = std::clamp(temperature_ + temperatureStep(random_), kLowestTemperature, kHighestTemperature);
     value_ = std::clamp(value_ + valueStep(random_), 0, kHighestValue);
 
-    constexpr auto cycleLength = sizeof kDecimalPlacesCycle / sizeof kDecimalPlacesCycle[0];
-    unsigned places = kDecimalPlacesCycle[readingCount_++ % cycleLength];
+    constexpr auto kCycleLength = sizeof kDecimalPlacesCycle / sizeof kDecimalPlacesCycle[0];
+    unsigned places = kDecimalPlacesCycle[readingCount_++ % kCycleLength];
     std::uint16_t word = temperatureWord(temperature_, places);
     return {static_cast<std::uint8_t>(word & kByteMask), static_cast<std::uint8_t>(word >> kBitsPerByte),
             static_cast<std::uint8_t>(value_)};

@@ -30,8 +30,8 @@ TEST(BoardSim, SendsGivenBytesAndHangsUpOnceTheyAreRead)
 
 TEST(BoardSim, GeneratesPlausibleReadingsThatTheMonitorShowsAndLogs)
 {
-    constexpr int count = 40;
-    BoardSimRun run = runBoardSimAndMonitor({"--count", std::to_string(count), "--rate", "0", "--seed", "7"});
+    constexpr int kCount = 40;
+    BoardSimRun run = runBoardSimAndMonitor({"--count", std::to_string(kCount), "--rate", "0", "--seed", "7"});
 
     EXPECT_EQ(run.monitor.out, consoleOfRun(run.log, kReceiveFailure));
     std::istringstream lines(run.log);
@@ -49,7 +49,7 @@ TEST(BoardSim, GeneratesPlausibleReadingsThatTheMonitorShowsAndLogs)
             distinctValues.push_back(value);
         }
     }
-    EXPECT_EQ(readings, count);
+    EXPECT_EQ(readings, kCount);
     EXPECT_GT(distinctValues.size(), 1u) << "the 8-bit value never changed";
 }
 

@@ -23,28 +23,28 @@ HANDLE openCom1()
 
 class PosixSerialCalls : public testing::Test {
 protected:
-    PosixSerialCalls() : board(newTestBoard())
+    PosixSerialCalls() : board_(newTestBoard())
     {
-        setenv("COM1_DEVICE", board.devicePath().c_str(), 1);
-        handle = openCom1();
-        EXPECT_NE(handle, INVALID_HANDLE_VALUE) << std::strerror(static_cast<int>(GetLastError()));
+        setenv("COM1_DEVICE", board_.devicePath().c_str(), 1);
+        handle_ = openCom1();
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << std::strerror(static_cast<int>(GetLastError()));
     }
     ~PosixSerialCalls() override
     {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
         }
     }
 
     termios lineSettings() const
     {
         termios settings{};
-        EXPECT_EQ(tcgetattr(board.deviceFd(), &settings), 0);
+        EXPECT_EQ(tcgetattr(board_.deviceFd(), &settings), 0);
         return settings;
     }
 
-    PtyBoard board;
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    PtyBoard board_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 struct DeviceNameCase {
@@ -107,9 +107,9 @@ TEST_F(PosixSerialCalls, ASecondOpenFindsThePortBusy)
     EXPECT_EQ(second, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(EWOULDBLOCK));
 
-    CloseHandle(handle);
-    handle = openCom1();  // closing released it
-    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+    CloseHandle(handle_);
+    handle_ = openCom1();  // closing released it
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
 }
 
 struct LineCase {
@@ -137,7 +137,7 @@ TEST_F(PosixSerialCalls, SetCommStatePutsTheLineSettingsInForceAndGetCommStateRe
     };
     for (const LineCase& c : cases) {
         DCB dcb;
-        ASSERT_TRUE(GetCommState(handle, &dcb));
+        ASSERT_TRUE(GetCommState(handle_, &dcb));
         dcb.BaudRate = c.baudRate;
         dcb.ByteSize = c.byteSize;
         dcb.Parity = c.parity;
@@ -146,7 +146,7 @@ TEST_F(PosixSerialCalls, SetCommStatePutsTheLineSettingsInForceAndGetCommStateRe
         dcb.fRtsControl = c.ctsFlow ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
         dcb.fOutX = c.xonXoff;
         dcb.fInX = c.xonXoff;
-        ASSERT_TRUE(SetCommState(handle, &dcb)) << c.name << ": " << std::strerror(static_cast<int>(GetLastError()));
+        ASSERT_TRUE(SetCommState(handle_, &dcb)) << c.name << ": " << std::strerror(static_cast<int>(GetLastError()));
 
         termios s = lineSettings();
         EXPECT_EQ(s.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS), c.cflags) << c.name;
@@ -155,7 +155,7 @@ TEST_F(PosixSerialCalls, SetCommStatePutsTheLineSettingsInForceAndGetCommStateRe
         EXPECT_EQ(s.c_lflag & (ICANON | ECHO | ISIG), 0u) << c.name << ": still raw";
 
         DCB back;
-        ASSERT_TRUE(GetCommState(handle, &back));
+        ASSERT_TRUE(GetCommState(handle_, &back));
         EXPECT_EQ(back.BaudRate, c.baudRate) << c.name;
         EXPECT_EQ(back.ByteSize, c.byteSize) << c.name;
         EXPECT_EQ(back.Parity, c.parity) << c.name;
@@ -189,9 +189,9 @@ TEST_F(PosixSerialCalls, ASettingTheLineCannotHaveFails)
     termios before = lineSettings();
     for (const auto& [name, change] : cases) {
         DCB dcb;
-        ASSERT_TRUE(GetCommState(handle, &dcb));
+        ASSERT_TRUE(GetCommState(handle_, &dcb));
         change(dcb);
-        EXPECT_FALSE(SetCommState(handle, &dcb)) << name;
+        EXPECT_FALSE(SetCommState(handle_, &dcb)) << name;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(EINVAL)) << name;
         termios after = lineSettings();
         EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << name;
@@ -209,16 +209,16 @@ TEST_F(PosixSerialCalls, ReadFileWaitsForEveryByteThroughSignals)
     sigaction(SIGUSR1, &action, nullptr);
     pthread_t reader = pthread_self();
     std::thread sender([&] {
-        board.send({0x01});
+        board_.send({0x01});
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         pthread_kill(reader, SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        board.send({0x02, 0x03});
+        board_.send({0x02, 0x03});
     });
 
     BYTE bytes[3] = {};
     DWORD count = 0;
-    BOOL ok = ReadFile(handle, bytes, 3, &count, nullptr);
+    BOOL ok = ReadFile(handle_, bytes, 3, &count, nullptr);
     sender.join();
     signal(SIGUSR1, SIG_DFL);
 
@@ -232,13 +232,13 @@ TEST_F(PosixSerialCalls, ReadFileWaitsForEveryByteThroughSignals)
 TEST_F(PosixSerialCalls, ReadFileEndsAtAHangUpWithWhatItGot)
 {
     std::thread boardEnd([&] {
-        board.send({0x7E});
-        board.waitUntilRead();
-        board.hangUp();
+        board_.send({0x7E});
+        board_.waitUntilRead();
+        board_.hangUp();
     });
     BYTE bytes[2] = {};
     DWORD count = 99;
-    BOOL ok = ReadFile(handle, bytes, 2, &count, nullptr);
+    BOOL ok = ReadFile(handle_, bytes, 2, &count, nullptr);
     boardEnd.join();
 
     EXPECT_FALSE(ok);
@@ -251,24 +251,24 @@ TEST_F(PosixSerialCalls, ReadFileEndsAtAHangUpWithWhatItGot)
 // next few receives cost no system call.
 TEST_F(PosixSerialCalls, TheInputQueueTakesWhatHasArrivedUpToItsSize)
 {
-    constexpr DWORD queueSize = 16;
-    ASSERT_TRUE(SetupComm(handle, queueSize, queueSize));
+    constexpr DWORD kQueueSize = 16;
+    ASSERT_TRUE(SetupComm(handle_, kQueueSize, kQueueSize));
     std::vector<std::uint8_t> sent(100);
     for (std::size_t i = 0; i < sent.size(); ++i) {
         sent[i] = static_cast<std::uint8_t>(i);
     }
-    ASSERT_TRUE(board.send(sent));
-    while (board.bytesNotYetRead() < sent.size()) {
+    ASSERT_TRUE(board_.send(sent));
+    while (board_.bytesNotYetRead() < sent.size()) {
         std::this_thread::yield();
     }
 
     BYTE byte = 0;
     DWORD count = 0;
-    ASSERT_TRUE(ReadFile(handle, &byte, 1, &count, nullptr));
-    EXPECT_EQ(board.bytesNotYetRead(), sent.size() - queueSize);
+    ASSERT_TRUE(ReadFile(handle_, &byte, 1, &count, nullptr));
+    EXPECT_EQ(board_.bytesNotYetRead(), sent.size() - kQueueSize);
 
     std::vector<BYTE> rest(sent.size() - 1);
-    ASSERT_TRUE(ReadFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &count, nullptr));
+    ASSERT_TRUE(ReadFile(handle_, rest.data(), static_cast<DWORD>(rest.size()), &count, nullptr));
     EXPECT_EQ(byte, 0);
     EXPECT_EQ(std::vector<std::uint8_t>(rest.begin(), rest.end()),
               std::vector<std::uint8_t>(sent.begin() + 1, sent.end()));

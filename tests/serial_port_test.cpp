@@ -17,9 +17,9 @@ const std::string kReceiveFailure = "Eroare la primirea datelor de la portul COM
 // A board on COM1, with the buffer empty before and the port closed after.
 class SerialPort : public testing::Test {
 protected:
-    SerialPort() : board(newTestBoard())
+    SerialPort() : board_(newTestBoard())
     {
-        setenv("COM1_DEVICE", board.devicePath().c_str(), 1);
+        setenv("COM1_DEVICE", board_.devicePath().c_str(), 1);
         errorBuffer.str("");
     }
     ~SerialPort() override { closeComPort(); }
@@ -28,12 +28,12 @@ protected:
     std::thread hangUpWhenRead()
     {
         return std::thread([this] {
-            board.waitUntilRead();
-            board.hangUp();
+            board_.waitUntilRead();
+            board_.hangUp();
         });
     }
 
-    PtyBoard board;
+    PtyBoard board_;
 };
 
 // A line as a fresh tty has it: cooked, and at another speed and format.
@@ -51,11 +51,11 @@ void cookLine(int fd)
 
 TEST_F(SerialPort, OpensTheLineAt115200EightNoneOneAndRaw)
 {
-    cookLine(board.deviceFd());
+    cookLine(board_.deviceFd());
     ASSERT_TRUE(openComPort());
 
     termios s{};
-    ASSERT_EQ(tcgetattr(board.deviceFd(), &s), 0);
+    ASSERT_EQ(tcgetattr(board_.deviceFd(), &s), 0);
     EXPECT_EQ(cfgetispeed(&s), static_cast<speed_t>(B115200));
     EXPECT_EQ(cfgetospeed(&s), static_cast<speed_t>(B115200));
     EXPECT_EQ(s.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -71,14 +71,14 @@ TEST_F(SerialPort, OpensTheLineAt115200EightNoneOneAndRaw)
 
 TEST_F(SerialPort, EveryByteValueCrossesUnchanged)
 {
-    cookLine(board.deviceFd());
+    cookLine(board_.deviceFd());
     ASSERT_TRUE(openComPort());
     std::vector<std::uint8_t> all(256);
     for (int i = 0; i < 256; ++i) {
         all[i] = static_cast<std::uint8_t>(i);
     }
-    ASSERT_TRUE(board.send(all));
-    ASSERT_TRUE(board.send(all));
+    ASSERT_TRUE(board_.send(all));
+    ASSERT_TRUE(board_.send(all));
 
     for (int i = 0; i < 256; ++i) {
         std::uint8_t byte = 0;
@@ -96,12 +96,12 @@ TEST_F(SerialPort, EveryByteValueCrossesUnchanged)
 TEST_F(SerialPort, AShortReceiveFailsOnceAndLeavesItsArgument)
 {
     ASSERT_TRUE(openComPort());
-    std::thread board_end = hangUpWhenRead();
-    ASSERT_TRUE(board.send({0xAB}));
+    std::thread boardEnd = hangUpWhenRead();
+    ASSERT_TRUE(board_.send({0xAB}));
 
     std::uint16_t word = 0x1234;
     EXPECT_FALSE(receiveWord(word));
-    board_end.join();
+    boardEnd.join();
 
     EXPECT_EQ(word, 0x1234);
     EXPECT_EQ(errorBuffer.str(), kReceiveFailure);
@@ -110,7 +110,7 @@ TEST_F(SerialPort, AShortReceiveFailsOnceAndLeavesItsArgument)
 TEST_F(SerialPort, EachFailedReceiveAddsItsMessage)
 {
     ASSERT_TRUE(openComPort());
-    board.hangUp();
+    board_.hangUp();
 
     std::uint8_t byte = 0x5A;
     std::uint16_t word = 0xBEEF;
@@ -132,14 +132,14 @@ TEST_F(SerialPort, SendIntPutsFourBytesLeastSignificantFirst)
     };
     for (const auto& [value, bytes] : cases) {
         ASSERT_TRUE(sendInt(value));
-        EXPECT_EQ(board.receive(4, 2000), bytes) << value;
+        EXPECT_EQ(board_.receive(4, 2000), bytes) << value;
     }
     EXPECT_EQ(errorBuffer.str(), "");
 }
 
 TEST_F(SerialPort, APortHeldByAnotherProgramDoesNotOpen)
 {
-    int holder = open(board.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int holder = open(board_.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_NE(holder, -1);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
 
@@ -151,7 +151,7 @@ TEST_F(SerialPort, APortHeldByAnotherProgramDoesNotOpen)
 TEST_F(SerialPort, AnOpenPortKeepsOthersOut)
 {
     ASSERT_TRUE(openComPort());
-    int other = open(board.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int other = open(board_.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_NE(other, -1);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
     close(other);

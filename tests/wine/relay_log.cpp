@@ -38,8 +38,8 @@ std::vector<std::string> splitArguments(const std::string& text)
 
 std::vector<RelayCall> kernel32Calls(const std::string& relayLog)
 {
-    static const std::regex callLine(R"(^([0-9a-f]+):Call KERNEL32\.(\w+)\((.*)\) ret=([0-9a-f]+)$)");
-    static const std::regex retLine(R"(^([0-9a-f]+):Ret  KERNEL32\.(\w+)\(\) retval=([0-9a-f]+) ret=([0-9a-f]+)$)");
+    static const std::regex kCallLine(R"(^([0-9a-f]+):Call KERNEL32\.(\w+)\((.*)\) ret=([0-9a-f]+)$)");
+    static const std::regex kRetLine(R"(^([0-9a-f]+):Ret  KERNEL32\.(\w+)\(\) retval=([0-9a-f]+) ret=([0-9a-f]+)$)");
 
     std::vector<RelayCall> calls;
     // Per thread and return address, the calls still waiting for their Ret line.
@@ -48,10 +48,10 @@ std::vector<RelayCall> kernel32Calls(const std::string& relayLog)
     std::string line;
     std::smatch match;
     while (std::getline(lines, line)) {
-        if (std::regex_match(line, match, callLine)) {
+        if (std::regex_match(line, match, kCallLine)) {
             calls.push_back({match[2], splitArguments(match[3]), std::nullopt});
             pending[match[1].str() + "/" + match[4].str()].push_back(calls.size() - 1);
-        } else if (std::regex_match(line, match, retLine)) {
+        } else if (std::regex_match(line, match, kRetLine)) {
             auto waiting = pending.find(match[1].str() + "/" + match[4].str());
             if (waiting != pending.end() && !waiting->second.empty()) {
                 calls[waiting->second.back()].result = std::stoull(match[3].str(), nullptr, kHexBase);
