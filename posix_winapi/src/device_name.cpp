@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kLowestPortNumber = 1;
 constexpr int kHighestPortNumber = 255;
-constexpr char kDevicePrefix[] = "\\\\.\\";
+constexpr char kDevicePrefix[] = R"(\\.\)";
 constexpr char kPortPrefix[] = "COM";
 constexpr char kFirstSerialDevice[] = "/dev/ttyS";
 

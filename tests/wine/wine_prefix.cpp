@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kPortsKey[] = "HKLM\\Software\\Wine\\Ports";
+constexpr char kPortsKey[] = R"(HKLM\Software\Wine\Ports)";
 // No Mono, no Gecko (there is no network to fetch them from, and a console
 // program needs neither), and no menu entries written into $HOME.
 constexpr char kDllOverrides[] = "mscoree,mshtml=;winemenubuilder.exe=d";
