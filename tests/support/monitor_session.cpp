@@ -31,7 +31,7 @@ MonitorSession::MonitorSession(std::vector<std::string> arguments)
 RunningProgram& MonitorSession::start(const std::string& comDevice, const std::vector<int>& closedDescriptors)
 {
     ProgramStart start;
-    start.argv.push_back(MONITOR_EXE);
+    start.argv.emplace_back(MONITOR_EXE);
     start.argv.insert(start.argv.end(), arguments_.begin(), arguments_.end());
     start.workDir = workDir_.path();
     start.environment = {{"COM1_DEVICE", comDevice.empty() ? board_.devicePath() : comDevice}};
