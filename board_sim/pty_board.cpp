@@ -7,7 +7,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): nanosleep is POSIX, declared here
 #include <unistd.h>
 
 namespace {
