@@ -9,6 +9,7 @@ namespace {
 std::vector<std::pair<std::uint64_t, std::int32_t>> asPairs(const std::vector<SeriesPoint>& points)
 {
     std::vector<std::pair<std::uint64_t, std::int32_t>> pairs;
+    pairs.reserve(points.size());
     for (const SeriesPoint& point : points) {
         pairs.emplace_back(point.index, point.value);
     }

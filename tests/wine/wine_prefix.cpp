@@ -73,6 +73,7 @@ std::vector<std::string> mergedEnvironment(const Environment& extra)
 std::vector<char*> pointersTo(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);  // and the null that ends them
     for (std::string& text : texts) {
         pointers.push_back(text.data());
     }
