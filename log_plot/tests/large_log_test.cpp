@@ -16,8 +16,8 @@ namespace {
 constexpr int kReadings = 1'000'000;
 // Two series, at most two points per pixel column of the chart each, plus
 // axes and labels: far below this whatever the number of readings.
-constexpr std::uintmax_t kMostChartBytes = 64 * 1024;
-constexpr std::size_t kMostPointsPerSeries = 2 * 960;
+constexpr std::uintmax_t kMostChartBytes = std::uintmax_t{64} * 1024;
+constexpr std::size_t kMostPointsPerSeries = std::size_t{2} * 960;
 constexpr double kPositionTolerance = 0.15;
 constexpr bool kAlongY = false;
 
