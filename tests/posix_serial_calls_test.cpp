@@ -21,6 +21,15 @@ HANDLE openCom1()
                        nullptr);
 }
 
+// Every setting of the line, field by field: the padding between the fields
+// holds nothing worth comparing.
+bool sameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
 class PosixSerialCalls : public testing::Test {
 protected:
     PosixSerialCalls() : board_(newTestBoard())
@@ -194,7 +203,7 @@ TEST_F(PosixSerialCalls, ASettingTheLineCannotHaveFails)
         EXPECT_FALSE(SetCommState(handle_, &dcb)) << name;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(EINVAL)) << name;
         termios after = lineSettings();
-        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << name;
+        EXPECT_TRUE(sameSettings(before, after)) << name;
     }
 }
 
