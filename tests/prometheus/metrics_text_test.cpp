@@ -36,7 +36,7 @@ std::string promtoolComplaints(const std::string& text)
     ScratchDir dir;
     writeWholeFile(dir.file("scrape.txt"), text);
     ProgramEnd end = runProgram(
-        {{"/bin/sh", "-c", "exec \"$0\" check metrics < \"$1\"", PROMTOOL_EXE, dir.file("scrape.txt")}, "", {}},
+        {{"/bin/sh", "-c", R"(exec "$0" check metrics < "$1")", PROMTOOL_EXE, dir.file("scrape.txt")}, "", {}},
         kProgramTimeoutMs);
     if (end.exited && end.exitStatus == 0 && end.out.empty() && end.err.empty()) {
         return "";
