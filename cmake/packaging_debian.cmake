@@ -32,17 +32,36 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${monitor_gen
 add_gzipped_file(${monitor_generated_dir}/changelog ${monitor_generated_dir}/changelog.gz)
 add_custom_target(packaging_files ALL DEPENDS ${gzipped_man_pages} ${monitor_generated_dir}/changelog.gz)
 
-# The copyright file in Debian's machine-readable format, with the licence
-# text of LICENSE itself: each line indented by one space, empty lines as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_file)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" licence_holder "${licence_file}")
-set(licence_holder "${CMAKE_MATCH_1}")
-string(FIND "${licence_file}" "Permission is hereby granted" licence_start)
-string(SUBSTRING "${licence_file}" ${licence_start} -1 licence_text)
-string(STRIP "${licence_text}" licence_text)
-string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
-string(REPLACE "\n" "\n " licence_text " ${licence_text}")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${monitor_generated_dir}/copyright @ONLY)
+# The copyright file, made from the licence files at build time: what a
+# program carries from elsewhere (log-view's chart library, from npm) is
+# there only once the build has fetched it. A program's target lists such
+# parts in its property MONITOR_BUNDLED_LICENCES, as "NAME|FILE|COMMENT".
+set(bundled_licences)
+foreach(program ${monitor_programs})
+  get_target_property(program_bundled ${program} MONITOR_BUNDLED_LICENCES)
+  if(program_bundled)
+    list(APPEND bundled_licences ${program_bundled})
+  endif()
+endforeach()
+set(bundled_list ${monitor_generated_dir}/bundled-licences.txt)
+set(bundled_files)
+foreach(entry ${bundled_licences})
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 1 file)
+  list(APPEND bundled_files ${file})
+endforeach()
+list(JOIN bundled_licences "\n" bundled_text)
+file(WRITE ${bundled_list}.new "${bundled_text}\n")
+configure_file(${bundled_list}.new ${bundled_list} COPYONLY)
+add_custom_command(OUTPUT ${monitor_generated_dir}/copyright
+                   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${monitor_generated_dir}/copyright
+                           -DPACKAGE=${MONITOR_PACKAGE_NAME} -DLICENCE=${PROJECT_SOURCE_DIR}/LICENSE
+                           -DBUNDLED=${bundled_list} -P ${PROJECT_SOURCE_DIR}/cmake/make_copyright.cmake
+                   DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${bundled_list} ${bundled_files}
+                           ${PROJECT_SOURCE_DIR}/cmake/make_copyright.cmake
+                   COMMENT "Writing the Debian copyright file"
+                   VERBATIM)
+add_custom_target(debian_copyright ALL DEPENDS ${monitor_generated_dir}/copyright)
 
 install(FILES ${monitor_generated_dir}/copyright ${monitor_generated_dir}/changelog.gz
         DESTINATION ${monitor_doc_dir})

@@ -10,6 +10,34 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${monitor_g
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${monitor_generated_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${monitor_generated_dir}/README.txt ${monitor_generated_dir}/LICENSE.txt DESTINATION .)
 
+# The licence of each part a program carries from elsewhere (property
+# MONITOR_BUNDLED_LICENCES, "NAME|FILE|COMMENT"; see packaging_debian.cmake),
+# as NAME-LICENSE.txt. The file may come from the build (npm), so it is
+# copied then.
+set(bundled_licence_copies)
+foreach(program ${monitor_programs})
+  get_target_property(program_bundled ${program} MONITOR_BUNDLED_LICENCES)
+  if(NOT program_bundled)
+    continue()
+  endif()
+  foreach(entry ${program_bundled})
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 file)
+    set(copy ${monitor_generated_dir}/${name}-LICENSE.txt)
+    add_custom_command(OUTPUT ${copy}
+                       COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${copy}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+                       DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+                       VERBATIM)
+    list(APPEND bundled_licence_copies ${copy})
+  endforeach()
+endforeach()
+if(bundled_licence_copies)
+  add_custom_target(bundled_licences ALL DEPENDS ${bundled_licence_copies})
+  install(FILES ${bundled_licence_copies} DESTINATION .)
+endif()
+
 set(CPACK_GENERATOR ZIP)
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" monitor_architecture)
 if(monitor_architecture STREQUAL "amd64")

@@ -45,6 +45,7 @@ struct Options {
     std::string debDir;
     std::vector<std::string> programs;
     std::string readme;
+    std::vector<std::string> bundled;  // parts carried from elsewhere, each with its licence
 };
 
 Options options;
@@ -346,6 +347,9 @@ TEST_F(DebianPackage, PutsTheReadmeCopyrightAndChangelogUnderUsrShareDoc)
     EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
         << copyright;
     EXPECT_NE(copyright.find("License: Expat\n Permission is hereby granted"), std::string::npos) << copyright;
+    for (const std::string& part : options.bundled) {
+        EXPECT_NE(copyright.find("\nFiles: " + part + "/*\n"), std::string::npos) << "no licence of " << part;
+    }
     ProgramEnd changelog = runTool({"zcat", std::string(kDocDir) + "changelog.gz"});
     EXPECT_EQ(changelog.out.rfind(std::string(kPackage) + " (" + PROJECT_VERSION + ") ", 0), 0u) << changelog.out;
 }
@@ -382,15 +386,17 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     std::string programs;
+    std::string bundled;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (!takeOption(arg, "--deb-dir", options.debDir) && !takeOption(arg, "--programs", programs) &&
-            !takeOption(arg, "--readme", options.readme)) {
+            !takeOption(arg, "--readme", options.readme) && !takeOption(arg, "--bundled", bundled)) {
             std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
             return 2;
         }
     }
     options.programs = splitAt(programs, ',');
+    options.bundled = splitAt(bundled, ',');
     installation = new Installation;
     testing::AddGlobalTestEnvironment(installation);  // gtest owns it from here
     return RUN_ALL_TESTS();

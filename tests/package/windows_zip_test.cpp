@@ -38,6 +38,7 @@ struct Options {
     std::string objdump;
     std::string licence;
     std::string linuxLogPlot;
+    std::vector<std::string> bundled;  // parts carried from elsewhere, each with its licence
 };
 
 Options options;
@@ -158,6 +159,9 @@ TEST_F(WindowsZip, HoldsTheProgramsTheReadmeAndTheLicenceAndNoDll)
 {
     std::set<std::string> expected(options.programs.begin(), options.programs.end());
     expected.insert({"README.txt", "LICENSE.txt"});
+    for (const std::string& part : options.bundled) {
+        expected.insert(part + "-LICENSE.txt");
+    }
     std::set<std::string> found;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(zipRun->programDir())) {
         found.insert(fs::relative(entry.path(), zipRun->programDir()).string());
@@ -199,6 +203,11 @@ TEST_F(WindowsZip, ReadmeAndLicenceHaveWindowsLineEnds)
         EXPECT_NE(readme.find(name), std::string::npos) << "README.txt says nothing of " << name;
     }
     EXPECT_EQ(readWholeFile(program("LICENSE.txt")), withWindowsLineEnds(readWholeFile(options.licence)));
+    for (const std::string& part : options.bundled) {
+        const std::string licence = readWholeFile(program(part + "-LICENSE.txt"));
+        EXPECT_TRUE(everyLineEndsWithCrLf(licence)) << part;
+        EXPECT_NE(licence.find("Permission is hereby granted"), std::string::npos) << licence;
+    }
 }
 
 // The board's stream ends with one byte of a word that never completes: under
@@ -277,18 +286,20 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     std::string programs;
+    std::string bundled;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (!takeOption(arg, "--zip", options.zip) && !takeOption(arg, "--programs", programs) &&
             !takeOption(arg, "--wine", options.tools.wine) &&
             !takeOption(arg, "--wineserver", options.tools.wineserver) &&
             !takeOption(arg, "--objdump", options.objdump) && !takeOption(arg, "--licence", options.licence) &&
-            !takeOption(arg, "--linux-log-plot", options.linuxLogPlot)) {
+            !takeOption(arg, "--linux-log-plot", options.linuxLogPlot) && !takeOption(arg, "--bundled", bundled)) {
             std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
             return 2;
         }
     }
     options.programs = splitAt(programs, ',');
+    options.bundled = splitAt(bundled, ',');
     zipRun = new ZipRun;
     testing::AddGlobalTestEnvironment(zipRun);  // gtest owns it from here
     return RUN_ALL_TESTS();
