@@ -2,43 +2,12 @@
 
 #include "log_format.h"
 #include "number_format.h"
+#include "quoted_line.h"
 #include "reading_line.h"
 
 namespace log_reading {
 
 namespace {
-
-// A line quoted in a message is cut after this many characters, so a binary
-// file given by mistake does not flood the terminal.
-constexpr std::size_t kMaxQuotedCharacters = 60;
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kLastPrintable = 0x7e;
-constexpr int kBitsPerHexDigit = 4;
-constexpr unsigned char kHexDigitMask = 0xf;
-
-std::string escapedCharacter(unsigned char c)
-{
-    if (c == '"' || c == '\\') {
-        return std::string{'\\', static_cast<char>(c)};
-    }
-    if (c >= kFirstPrintable && c <= kLastPrintable) {
-        return std::string(1, static_cast<char>(c));
-    }
-    static const char kHexDigits[] = "0123456789abcdef";
-    return std::string{'\\', 'x', kHexDigits[c >> kBitsPerHexDigit], kHexDigits[c & kHexDigitMask]};
-}
-
-// The line as the user should see it: quoted, with control characters and
-// stray bytes spelled out.
-std::string quoted(std::string_view line)
-{
-    std::string text = "\"";
-    for (std::size_t i = 0; i < line.size() && i < kMaxQuotedCharacters; ++i) {
-        text += escapedCharacter(static_cast<unsigned char>(line[i]));
-    }
-    text += line.size() > kMaxQuotedCharacters ? "\"..." : "\"";
-    return text;
-}
 
 std::string_view withoutCarriageReturn(std::string_view line)
 {
@@ -50,7 +19,7 @@ std::string_view withoutCarriageReturn(std::string_view line)
 
 CheckedLine problem(const std::string& what, std::string_view line)
 {
-    return {LineKind::Problem, 0, what + ": " + quoted(line)};
+    return {LineKind::Problem, 0, what + ": " + quotedLine(line)};
 }
 
 }  // namespace
@@ -67,6 +36,12 @@ CheckedLine LineChecker::check(std::string_view line)
         return checkValue(line, reading);
     }
     return checkTemperature(line, reading);
+}
+
+CheckedLine LineChecker::checkTooLong(std::string_view start)
+{
+    ++lineNumber_;
+    return problem("not a reading line", start);
 }
 
 CheckedLine LineChecker::checkTemperature(std::string_view line, const ReadingLine& reading)

@@ -30,6 +30,9 @@ public:
     // `line` has its line end removed; a trailing "\r" (a log from Windows)
     // is dropped here.
     CheckedLine check(std::string_view line);
+    // A line longer than any reading line, of which only `start` was kept:
+    // counted, and refused with its start quoted.
+    CheckedLine checkTooLong(std::string_view start);
 
     // The number of the line checked last, 1 for the first line; 0 before any.
     std::uint64_t lineNumber() const { return lineNumber_; }
