@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// Every name here is spelled as Windows spells it, whatever the house style says.
+// NOLINTBEGIN(readability-identifier-naming)
+
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -110,3 +113,5 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
                LPOVERLAPPED lpOverlapped);
 BOOL CloseHandle(HANDLE hObject);
 DWORD GetLastError();
+
+// NOLINTEND(readability-identifier-naming)
