@@ -29,6 +29,8 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 
+// Windows's own value, a handle no call returns; it is only compared, never followed.
+// NOLINTNEXTLINE(performance-no-int-to-ptr)
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
