@@ -6,9 +6,10 @@
 namespace log_plot {
 
 // `text` made safe as XML character data or attribute value: markup
-// characters escaped, and control characters and bytes that are not UTF-8
-// (a file name from a Windows code page, say) replaced by '?', so the SVG
-// stays well-formed whatever name the log has.
+// characters escaped, and control characters, bytes that are not UTF-8 (a
+// file name from a Windows code page, say; overlong forms and encoded
+// surrogates too) and characters XML forbids (U+FFFE, U+FFFF) replaced by
+// '?', byte by byte, so the SVG stays well-formed whatever name the log has.
 std::string xmlText(std::string_view text);
 
 }  // namespace log_plot

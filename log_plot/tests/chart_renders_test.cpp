@@ -39,6 +39,20 @@ const std::vector<Case> kLogs = {
     {"more readings than pixel columns", "log_fac.txt", manyReadings(5000)},
     {"a name with markup and stray bytes", "a&b <c> \"d\" \xff\xfe.txt", logText({"20.00", " 10"})},
     {"a name in UTF-8", "température.txt", logText({"20.00", " 10"})},
+    {"a name with every plane of UTF-8",
+     "\x7f \xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xef\xbf\xbd "
+     "\xf0\x90\x80\x80 \xf4\x8f\xbf\xbf.txt",
+     logText({"20.00", " 10"})},
+    {"a name with overlong forms", "\xc0\xaf \xc1\xbf \xe0\x80\x80 \xe0\x9f\xbf \xf0\x80\x80\x80 \xf0\x8f\xbf\xbf.txt",
+     logText({"20.00", " 10"})},
+    {"a name with encoded surrogates", "\xed\xa0\x80 \xed\xbf\xbf \xed\xa0\xbd\xed\xb8\x80.txt",
+     logText({"20.00", " 10"})},
+    {"a name past U+10FFFF", "\xf4\x90\x80\x80 \xf5\x80\x80\x80 \xf7\xbf\xbf\xbf \xf8\x88\x80\x80\x80.txt",
+     logText({"20.00", " 10"})},
+    {"a name with characters XML forbids", "\x01\x08\x0b\x0c\x1f \t \r \xef\xbf\xbe \xef\xbf\xbf.txt",
+     logText({"20.00", " 10"})},
+    {"a name with cut sequences", "\xc3 \xe2\x82 \xf0\x9f\x98 end\xe2\x82", logText({"20.00", " 10"})},
+    {"a name that ends a CDATA section", "]]> --> <!-- ?> &#0; &amp.txt", logText({"20.00", " 10"})},
 };
 
 TEST(ChartRenders, IsWellFormedXmlAndRendersToPng)
