@@ -1,8 +1,12 @@
 #include "chart_file.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <system_error>
+
+#include "new_file.h"
 
 namespace log_plot {
 
@@ -10,23 +14,105 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Same folder as the chart, so the rename never crosses file systems.
-fs::path temporaryPathFor(const fs::path& target)
+// As many links in a row as POSIX systems follow before they give up (ELOOP).
+constexpr int kMostLinksFollowed = 40;
+// Names tried for the temporary file before giving up: each is random, so
+// more than one is taken only when someone fills the folder on purpose.
+constexpr int kTemporaryNamesTried = 16;
+constexpr int kHexDigitsInName = 16;
+constexpr unsigned kBitsPerHexDigit = 4;
+constexpr unsigned kHexDigitMask = 0xf;
+
+std::string cannotWrite(const std::string& path, const std::string& why = "")
 {
-    fs::path temporary = target;
-    temporary += ".tmp";
-    return temporary;
+    return path + ": cannot write the chart" + (why.empty() ? "" : ": " + why);
 }
 
-bool writeContents(const fs::path& path, const std::string& contents)
+// The file the chart really goes to: a symbolic link is followed, so that
+// the link stays and its target gets the chart.
+fs::path followLinks(const std::string& path)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    file.close();
-    return !file.fail();
+    fs::path target(path);
+    for (int followed = 0;; ++followed) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(target, error))) {
+            return target;
+        }
+        if (followed == kMostLinksFollowed) {
+            throw ChartFileError(cannotWrite(path, "too many levels of symbolic links"));
+        }
+        fs::path next = fs::read_symlink(target, error);
+        if (error) {
+            throw ChartFileError(cannotWrite(path, error.message()));
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
 }
 
-void moveIntoPlace(const fs::path& temporary, const fs::path& target)
+const char* kindOf(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::directory:
+        return "a folder";
+    case fs::file_type::character:
+    case fs::file_type::block:
+        return "a device";
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::socket:
+        return "a socket";
+    default:
+        return "something other than a file";
+    }
+}
+
+// Only a plain file is replaced, or a new one made: putting the chart in
+// place of a device (/dev/null, as root), a FIFO or a socket would destroy
+// something that is not a chart.
+void refuseAnythingButAFile(const std::string& path, const fs::path& target)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    if (status.type() == fs::file_type::not_found || fs::is_regular_file(status)) {
+        return;
+    }
+    const std::string what = target == fs::path(path) ? "it" : "the link leads to " + target.string() + ", which";
+    throw ChartFileError(cannotWrite(path, what + " is " + kindOf(status.type()) + ", not a regular file"));
+}
+
+std::string randomHex(std::mt19937_64& random)
+{
+    std::uint64_t bits = random();
+    std::string hex;
+    for (int i = 0; i < kHexDigitsInName; ++i, bits >>= kBitsPerHexDigit) {
+        hex += "0123456789abcdef"[bits & kHexDigitMask];
+    }
+    return hex;
+}
+
+// Writes `contents` to a new file of a name nobody has, in the target's
+// folder (so that the rename never crosses file systems), and gives its path.
+fs::path writeTemporaryBeside(const std::string& path, const fs::path& target, const std::string& contents)
+{
+    std::random_device entropy;
+    std::mt19937_64 random((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^
+                           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < kTemporaryNamesTried; ++attempt) {
+        fs::path temporary = target;
+        temporary += "." + randomHex(random) + ".tmp";
+        switch (writeNewFile(temporary, contents)) {
+        case NewFileResult::Written:
+            return temporary;
+        case NewFileResult::NameTaken:
+            continue;
+        case NewFileResult::Failed:
+            throw ChartFileError(cannotWrite(path));
+        }
+    }
+    throw ChartFileError(cannotWrite(path, "no free name for a temporary file"));
+}
+
+void moveIntoPlace(const std::string& path, const fs::path& temporary, const fs::path& target)
 {
     std::error_code error;
     fs::rename(temporary, target, error);
@@ -36,7 +122,7 @@ void moveIntoPlace(const fs::path& temporary, const fs::path& target)
         fs::rename(temporary, target, error);
     }
     if (error) {
-        throw ChartFileError(target.string() + ": cannot write the chart: " + error.message());
+        throw ChartFileError(cannotWrite(path, error.message()));
     }
 }
 
@@ -44,15 +130,13 @@ void moveIntoPlace(const fs::path& temporary, const fs::path& target)
 
 void writeFileWhole(const std::string& path, const std::string& contents)
 {
-    const fs::path target(path);
-    const fs::path temporary = temporaryPathFor(target);
-    std::error_code ignored;
+    const fs::path target = followLinks(path);
+    refuseAnythingButAFile(path, target);
+    const fs::path temporary = writeTemporaryBeside(path, target, contents);
     try {
-        if (!writeContents(temporary, contents)) {
-            throw ChartFileError(path + ": cannot write the chart");
-        }
-        moveIntoPlace(temporary, target);
+        moveIntoPlace(path, temporary, target);
     } catch (...) {
+        std::error_code ignored;
         fs::remove(temporary, ignored);
         throw;
     }
