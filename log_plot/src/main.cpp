@@ -10,6 +10,7 @@
 #include "log_reader.h"
 #include "number_format.h"
 #include "project_version.h"
+#include "standard_descriptors/standard_descriptors.h"
 #include "svg_chart.h"
 
 namespace {
@@ -41,6 +42,11 @@ void plot(const log_plot::Options& options)
 
 int main(int argc, char* argv[])
 {
+    // Before the log and the chart are opened, so that neither can take the
+    // number of a closed standard stream and get its messages.
+    if (!openMissingStandardDescriptors()) {
+        return EXIT_FAILURE;
+    }
     log_plot::Options options;
     try {
         options = log_plot::parseCommandLine(argc - 1, argv + 1);
