@@ -135,6 +135,26 @@ TEST(ChartFile, ALinkIsFollowedAndItsTargetGetsTheChart)
     }
 }
 
+TEST(ChartFile, ALinkThatLeadsToNoPlaceForAFileFails)
+{
+    const std::pair<std::string, std::string> links[] = {
+        {"chart.svg", "chart.svg: cannot write the chart: too many levels of symbolic links"},
+        {"nowhere/chart.svg", "chart.svg: cannot write the chart"},
+    };
+    for (const auto& [linkTarget, message] : links) {
+        SCOPED_TRACE(linkTarget);
+        ScratchDir workspace;
+        writeWholeFile(workspace.file("log_fac.txt"), kLog);
+        fs::create_symlink(linkTarget, workspace.file("chart.svg"));
+        const ProgramEnd result = runLogPlot(workspace, {"log_fac.txt", "chart.svg"});
+
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, "log-plot: " + message + "\n");
+        EXPECT_EQ(fs::read_symlink(workspace.file("chart.svg")), linkTarget);
+        EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"chart.svg", "log_fac.txt"}));
+    }
+}
+
 TEST(ChartFile, TheTemporaryFileTakesNoNameThatIsThere)
 {
     // The old fixed name, <chart>.tmp: a user's file, and a log, of that name.
