@@ -2,6 +2,7 @@
 // as a careless service manager or a shell's `>&-` starts them: files they
 // open must not take those numbers, or console text would land in the log
 // or go down the serial line to the board.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
