@@ -1,0 +1,18 @@
+#include "csv_rows.h"
+
+#include "text_format.h"
+
+const char kCsvHeader[] = "reading,temperature,value\r\n";
+
+void appendCsvRows(std::string& out, const ReadingStore& store, std::uint64_t begin, std::uint64_t end)
+{
+    for (std::uint64_t index = begin; index < end; ++index) {
+        const Reading reading = store.at(index);
+        out += std::to_string(index + 1);
+        out += ',';
+        appendHundredths(out, reading.hundredths);
+        out += ',';
+        out += std::to_string(reading.value);
+        out += "\r\n";
+    }
+}

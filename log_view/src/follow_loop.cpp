@@ -1,0 +1,48 @@
+#include "follow_loop.h"
+
+namespace {
+
+// Well inside the quarter of a second a new line may take to reach the page,
+// and cheap: one open, one stat and one close of the log.
+constexpr std::chrono::milliseconds kLookInterval{50};
+// A large log being read: the next piece at once, once the loop has served
+// whatever came in meanwhile.
+constexpr std::chrono::milliseconds kNoDelay{0};
+
+bool sameLook(const FollowStatus& before, const FollowStatus& after)
+{
+    return before.following == after.following && before.runs == after.runs &&
+           before.runReadings == after.runReadings && before.malformedLines == after.malformedLines;
+}
+
+}  // namespace
+
+FollowLoop::FollowLoop(boost::asio::io_context& io, LogFollower& follower, std::function<void()> onChange)
+    : follower_(follower), timer_(io), onChange_(std::move(onChange))
+{
+}
+
+void FollowLoop::start()
+{
+    look();
+}
+
+void FollowLoop::look()
+{
+    const FollowStatus before = follower_.status();
+    const bool moreToRead = follower_.poll();
+    if (!sameLook(before, follower_.status())) {
+        onChange_();
+    }
+    lookAgainIn(moreToRead ? kNoDelay : kLookInterval);
+}
+
+void FollowLoop::lookAgainIn(std::chrono::milliseconds delay)
+{
+    timer_.expires_after(delay);
+    timer_.async_wait([this](const boost::system::error_code& error) {
+        if (!error) {
+            look();
+        }
+    });
+}

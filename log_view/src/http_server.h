@@ -1,0 +1,55 @@
+// The HTTP side of log-view: one event loop accepts and serves every client,
+// so an open page costs a socket and a few kilobytes, not a thread.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <memory>
+#include <vector>
+
+#include "log_follower.h"
+#include "routes.h"
+
+class EventClient;
+
+// The pages listening for live updates; each is sent what changed when it
+// has taken in the last update, so a slow one only hears less often. A page
+// whose connection ended is let go at the next update or heartbeat.
+class EventHub {
+public:
+    EventHub(boost::asio::io_context& io, const LogFollower& follower);
+    void add(const std::shared_ptr<EventClient>& client);
+    // Something changed in the log: tell every page.
+    void notifyAll();
+    void startHeartbeat();
+
+private:
+    template <typename Action>
+    void forEachClient(Action action);
+
+    const LogFollower& follower_;
+    boost::asio::steady_timer heartbeat_;
+    std::vector<std::shared_ptr<EventClient>> clients_;
+};
+
+class HttpServer {
+public:
+    // Binds and listens; throws boost::system::system_error when it cannot
+    // (a port taken, an address not this machine's).
+    HttpServer(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, EventHub& events,
+               const LogFollower& follower);
+
+    boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
+    // `routes` knows the port bound, so it comes once the server has one.
+    void start(const Routes& routes);
+
+private:
+    void acceptNext();
+
+    boost::asio::ip::tcp::acceptor acceptor_;
+    const Routes* routes_ = nullptr;
+    EventHub& events_;
+    const LogFollower& follower_;
+    std::shared_ptr<std::size_t> openClients_;
+};

@@ -1,0 +1,28 @@
+// One look at the followed log: opened, read from where the follower got to,
+// and closed again, so that the monitor is never kept from emptying,
+// replacing or removing it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Tells one file from another that later takes its name.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    bool operator==(const FileIdentity& other) const { return volume == other.volume && file == other.file; }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+struct LogLook {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::string bytes;  // what was read, from the offset asked for
+};
+
+// False when there is no log at `path` (or it cannot be opened). Otherwise
+// fills `look`, with at most `maxBytes` bytes from `offset` on when the log is
+// longer than that.
+bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look);

@@ -1,0 +1,81 @@
+#include "log_follower.h"
+
+#include <utility>
+
+namespace {
+
+// The longest line the log holds is a temperature of five digits and two
+// decimals; anything much longer is no reading, and is not kept whole.
+constexpr std::size_t kMaxLineLength = 64;
+// How much of the log one look reads: a large log is taken in pieces of this
+// size, each a few milliseconds of work, with pages served in between.
+constexpr std::size_t kMaxBytesPerLook = std::size_t{4} << 20;
+
+}  // namespace
+
+LogFollower::LogFollower(std::string path) : path_(std::move(path)), splitter_(kMaxLineLength) {}
+
+bool LogFollower::poll()
+{
+    const std::uint64_t lookedFrom = offset_;
+    if (!lookAtLog(path_, offset_, kMaxBytesPerLook, look_)) {
+        logGone();
+        return false;
+    }
+    if (!identity_) {
+        startRun(status_.runs == 0 ? "" : "The log is back: a new run.");
+    } else if (look_.identity != *identity_) {
+        startRun("The log was replaced by another file: a new run.");
+    } else if (look_.size < offset_) {
+        startRun("The log was emptied: a new run.");
+    }
+    identity_ = look_.identity;
+    status_.following = true;
+    if (offset_ != lookedFrom) {
+        return true;  // what was read came from the old run's offset: read the new run from its start now
+    }
+    offset_ += look_.bytes.size();
+    splitter_.feed(look_.bytes, [this](const SplitLine& line) { take(line); });
+    return offset_ < look_.size;
+}
+
+void LogFollower::logGone()
+{
+    if (identity_) {
+        runNotice_ = "The log was removed: waiting for it to appear again.";
+    }
+    identity_.reset();
+    status_.following = false;
+}
+
+void LogFollower::startRun(std::string notice)
+{
+    ++status_.runs;
+    status_.runReadings = 0;
+    status_.latestHundredths.reset();
+    status_.latestValue.reset();
+    runNotice_ = std::move(notice);
+    lastProblem_.reset();
+    runProblems_ = 0;
+    offset_ = 0;
+    splitter_.reset();
+    reader_.reset();
+    store_.clear();
+}
+
+void LogFollower::take(const SplitLine& line)
+{
+    const LineOutcome outcome = line.tooLong ? reader_.takeTooLong(line.text) : reader_.take(line.text);
+    if (outcome == LineOutcome::reading) {
+        const Reading reading = reader_.reading();
+        store_.add(reading);
+        status_.runReadings = store_.size();
+        status_.latestHundredths = reading.hundredths;
+        status_.latestValue = reading.value;
+        status_.latestReadingAt = std::chrono::steady_clock::now();
+    } else if (outcome == LineOutcome::problem) {
+        ++status_.malformedLines;
+        ++runProblems_;
+        lastProblem_ = LineProblem{reader_.lineNumber(), reader_.problem()};
+    }
+}

@@ -1,0 +1,102 @@
+// log-view: follows a log written by the monitor and serves a live chart of it.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/system/system_error.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "command_line.h"
+#include "follow_loop.h"
+#include "host_check.h"
+#include "http_server.h"
+#include "log_follower.h"
+#include "routes.h"
+
+namespace net = boost::asio;
+
+namespace {
+
+constexpr int kExitWrongUsage = 2;
+constexpr char kProgramName[] = "log-view";
+
+// The address as a URL writes it: an IPv6 one in brackets.
+std::string urlHost(const net::ip::address& address)
+{
+    return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+}
+
+net::ip::address bindAddress(const std::string& text)
+{
+    boost::system::error_code error;
+    const net::ip::address address = net::ip::make_address(text, error);
+    if (error) {
+        throw UsageError("--bind takes an IP address such as 127.0.0.1, not \"" + text + "\"");
+    }
+    return address;
+}
+
+std::string bindFailure(const Options& options, const boost::system::system_error& error)
+{
+    if (error.code() == net::error::address_in_use) {
+        return "port " + std::to_string(options.port) + " on " + options.bindAddress +
+               " is taken (is another log-view running?); choose another with --port, or --port 0 for any free one";
+    }
+    return "cannot serve on " + options.bindAddress + " port " + std::to_string(options.port) + ": " +
+           error.code().message();
+}
+
+int serve(const Options& options, const net::ip::address& address)
+{
+    net::io_context io(1);
+    LogFollower follower(options.logPath);
+    EventHub events(io, follower);
+    const net::ip::tcp::endpoint wanted(address, options.port);
+    std::unique_ptr<HttpServer> server;
+    try {
+        server = std::make_unique<HttpServer>(io, wanted, events, follower);
+    } catch (const boost::system::system_error& error) {
+        std::cerr << kProgramName << ": " << bindFailure(options, error) << '\n';
+        return EXIT_FAILURE;
+    }
+    const std::uint16_t port = server->endpoint().port();
+    const Routes routes(follower, HostCheck(urlHost(address), port));
+    std::cout << "http://" << urlHost(address) << ":" << port << "/" << std::endl;
+    if (!address.is_loopback()) {
+        std::cerr << kProgramName << ": warning: serving on " << options.bindAddress
+                  << ", which other machines may reach: anyone who can reach it can read the log\n";
+    }
+    std::cerr << kProgramName << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
+
+    FollowLoop loop(io, follower, [&events] { events.notifyAll(); });
+    net::signal_set stopSignals(io, SIGINT, SIGTERM);
+    stopSignals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
+    loop.start();
+    events.startHeartbeat();
+    server->start(routes);
+    io.run();
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    Options options;
+    net::ip::address address;
+    try {
+        options = parseCommandLine(argc - 1, argv + 1);
+        address = bindAddress(options.bindAddress);
+    } catch (const UsageError& error) {
+        std::cerr << kProgramName << ": " << error.what() << "\n\n" << kUsage;
+        return kExitWrongUsage;
+    }
+    if (options.showHelp) {
+        std::cout << kUsage;
+        return EXIT_SUCCESS;
+    }
+    return serve(options, address);
+}

@@ -1,0 +1,128 @@
+#include "routes.h"
+
+#include <boost/beast/http/field.hpp>
+#include <boost/beast/http/verb.hpp>
+#include <boost/beast/version.hpp>
+
+#include "live_json.h"
+#include "request_target.h"
+#include "web_assets.h"
+
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr unsigned kHttp11 = 11;
+// A chart is never wider than this many pixel columns, even on a wall screen.
+constexpr std::uint64_t kMaxColumns = 8192;
+constexpr char kJsonType[] = "application/json";
+constexpr char kPlainTextType[] = "text/plain; charset=utf-8";
+// Nothing from any other host: the page, its script, its styles and the
+// chart library are all served from here.
+constexpr char kContentSecurityPolicy[] = "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
+                                          "base-uri 'none'; form-action 'none'";
+
+Reply contentReply(const char* contentType, std::string body)
+{
+    Reply reply{HttpResponse(http::status::ok, kHttp11), Streamed::no};
+    reply.response.set(http::field::content_type, contentType);
+    reply.response.body() = std::move(body);
+    return reply;
+}
+
+Reply streamedReply(const char* contentType, Streamed streamed)
+{
+    Reply reply{HttpResponse(http::status::ok, kHttp11), streamed};
+    reply.response.set(http::field::content_type, contentType);
+    return reply;
+}
+
+std::string_view standardView(boost::beast::string_view text)
+{
+    return {text.data(), text.size()};
+}
+
+const WebAsset* findAsset(std::string_view path)
+{
+    for (std::size_t i = 0; i < kWebAssetCount; ++i) {
+        if (path == kWebAssets[i].path) {
+            return &kWebAssets[i];
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void addCommonHeaders(HttpResponse& response)
+{
+    response.set(http::field::server, "log-view");
+    response.set(http::field::cache_control, "no-store");
+    response.set("Content-Security-Policy", kContentSecurityPolicy);
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set("Referrer-Policy", "no-referrer");
+}
+
+Reply textReply(http::status status, std::string text)
+{
+    Reply reply{HttpResponse(status, kHttp11), Streamed::no};
+    reply.response.set(http::field::content_type, kPlainTextType);
+    reply.response.body() = std::move(text) + "\n";
+    return reply;
+}
+
+Routes::Routes(const LogFollower& follower, HostCheck hostCheck) : follower_(follower), hostCheck_(std::move(hostCheck))
+{
+}
+
+Reply Routes::answer(const HttpRequest& request) const
+{
+    const auto host = request.find(http::field::host);
+    if (host == request.end() || !hostCheck_.allows(standardView(host->value()))) {
+        return textReply(http::status::forbidden, "This address is not the one log-view serves.");
+    }
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        Reply refused = textReply(http::status::method_not_allowed, "Only GET and HEAD are answered here.");
+        refused.response.set(http::field::allow, "GET, HEAD");
+        return refused;
+    }
+    const RequestTarget target = splitTarget(standardView(request.target()));
+    return dispatch(target.path, target.query);
+}
+
+Reply Routes::dispatch(std::string_view path, std::string_view query) const
+{
+    if (path == "/api/range") {
+        return range(query);
+    }
+    if (!query.empty()) {
+        return textReply(http::status::not_found, "Not found.");
+    }
+    if (path == "/api/status") {
+        return contentReply(kJsonType, statusJson(follower_));
+    }
+    if (path == "/events") {
+        return streamedReply("text/event-stream", Streamed::events);
+    }
+    if (path == "/log.csv") {
+        return streamedReply("text/csv; charset=utf-8", Streamed::csv);
+    }
+    if (const WebAsset* asset = findAsset(path)) {
+        return contentReply(asset->contentType, std::string(reinterpret_cast<const char*>(asset->bytes), asset->size));
+    }
+    return textReply(http::status::not_found, "Not found.");
+}
+
+Reply Routes::range(std::string_view query) const
+{
+    const auto numbers = queryNumbers(query, {"from", "to", "columns"});
+    if (!numbers || numbers->size() != 3) {
+        return textReply(http::status::bad_request, "Give from, to (reading numbers) and columns, all digits.");
+    }
+    const RangeQuery range{numbers->at("from"), numbers->at("to"), numbers->at("columns")};
+    if (range.from < 1 || range.to < range.from || range.columns < 1 || range.columns > kMaxColumns) {
+        return textReply(http::status::bad_request,
+                         "Need 1 <= from <= to and 1 <= columns <= " + std::to_string(kMaxColumns) + ".");
+    }
+    return contentReply(kJsonType, rangeJson(follower_, range));
+}

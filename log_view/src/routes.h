@@ -1,0 +1,45 @@
+// What log-view answers: a fixed set of routes, each answered from memory
+// (the compiled-in page, the readings); no part of a request ever names a file.
+#pragma once
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <string_view>
+
+#include "host_check.h"
+#include "log_follower.h"
+
+using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+// Answers too long to build whole are sent by the server as the log grows
+// (the live updates) or in pieces (the CSV).
+enum class Streamed {
+    no,
+    events,
+    csv
+};
+
+struct Reply {
+    HttpResponse response;  // for a streamed reply, its header only
+    Streamed streamed = Streamed::no;
+};
+
+class Routes {
+public:
+    Routes(const LogFollower& follower, HostCheck hostCheck);
+
+    Reply answer(const HttpRequest& request) const;
+
+private:
+    // The one place that maps a path to its answer.
+    Reply dispatch(std::string_view path, std::string_view query) const;
+    Reply range(std::string_view query) const;
+
+    const LogFollower& follower_;
+    HostCheck hostCheck_;
+};
+
+// The headers every answer carries, and a plain-text answer with `status`.
+void addCommonHeaders(HttpResponse& response);
+Reply textReply(boost::beast::http::status status, std::string text);

@@ -1,0 +1,15 @@
+// The page's files, compiled into the program at build time (the .cpp is
+// generated from log_view/web and the chart library's package).
+#pragma once
+
+#include <cstddef>
+
+struct WebAsset {
+    const char* path;         // where it is served, e.g. "/app.js"
+    const char* contentType;  // e.g. "text/javascript; charset=utf-8"
+    const unsigned char* bytes;
+    std::size_t size;
+};
+
+extern const WebAsset kWebAssets[];
+extern const std::size_t kWebAssetCount;
