@@ -31,7 +31,8 @@ constexpr std::size_t kMaxClients = 64;
 constexpr std::uint32_t kMaxHeaderBytes = 8 * 1024;
 // GET and HEAD carry no body; a small one is read and ignored, a large one refused.
 constexpr std::uint64_t kMaxBodyBytes = 1024;
-constexpr std::size_t kMaxBufferedRequestBytes = kMaxHeaderBytes + kMaxBodyBytes;
+// Read from a client at a time.
+constexpr std::size_t kReadPieceBytes = 4096;
 // A client that sends no complete request, or takes in nothing of an answer, for this long is dropped.
 constexpr std::chrono::seconds kReadTimeout{30};
 constexpr std::chrono::seconds kWriteTimeout{30};
@@ -282,8 +283,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
                 const LogFollower& follower)
-        : stream_(std::move(socket)), slot_(std::move(slot)), routes_(routes), events_(events), follower_(follower),
-          buffer_(kMaxBufferedRequestBytes)
+        : stream_(std::move(socket)), slot_(std::move(slot)), routes_(routes), events_(events), follower_(follower)
     {
     }
 
@@ -295,23 +295,51 @@ private:
         parser_.emplace();
         parser_->header_limit(kMaxHeaderBytes);
         parser_->body_limit(kMaxBodyBytes);
+        requestBytes_ = buffer_.size();  // what a client sent ahead belongs to this request
         stream_.expires_after(kReadTimeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
+        parseBuffered();
     }
 
-    void onRead(beast::error_code error, std::size_t)
+    // The bytes are read here and handed to the parser, counting them: the
+    // parser's own header limit applies only to the part it has not yet
+    // parsed, so many small headers would slip past it.
+    void readMore()
     {
-        if (error == http::error::end_of_stream || error == beast::error::timeout) {
-            closeStream(stream_);
-        } else if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+        if (requestBytes_ > kMaxHeaderBytes + kMaxBodyBytes) {
+            refuse(http::status::request_header_fields_too_large, "The request is too large.");
+            return;
+        }
+        stream_.async_read_some(buffer_.prepare(kReadPieceBytes),
+                                beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
+    }
+
+    void onRead(beast::error_code error, std::size_t received)
+    {
+        if (error) {
+            closeStream(stream_);  // the client left, or sent nothing in time
+            return;
+        }
+        buffer_.commit(received);
+        requestBytes_ += received;
+        parseBuffered();
+    }
+
+    void parseBuffered()
+    {
+        beast::error_code error;
+        if (buffer_.size() > 0) {
+            buffer_.consume(parser_->put(buffer_.data(), error));
+        }
+        const bool tooLarge = requestBytes_ > (parser_->is_header_done() ? kMaxHeaderBytes + kMaxBodyBytes
+                                                                         : kMaxHeaderBytes);
+        if (error == http::error::header_limit || (tooLarge && !parser_->is_header_done())) {
             refuse(http::status::request_header_fields_too_large, "The request's headers are too large.");
-        } else if (error == http::error::body_limit) {
+        } else if (error == http::error::body_limit || tooLarge) {
             refuse(http::status::payload_too_large, "The request's body is too large.");
-        } else if (error && error.category() == http::make_error_code(http::error::bad_target).category()) {
+        } else if (error && error != http::error::need_more) {
             refuse(http::status::bad_request, "That is not an HTTP request.");
-        } else if (error) {
-            closeStream(stream_);
+        } else if (!parser_->is_done()) {
+            readMore();
         } else {
             answer(parser_->get());
         }
@@ -389,6 +417,7 @@ private:
     const LogFollower& follower_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    std::size_t requestBytes_ = 0;
     std::unique_ptr<HttpResponse> response_;
     std::unique_ptr<http::response_serializer<http::string_body>> serializer_;
 };

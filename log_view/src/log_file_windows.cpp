@@ -11,16 +11,16 @@ namespace {
 constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int kHighPartShift = 32;
 
-class OpenFile {
+class ReadHandle {
 public:
-    explicit OpenFile(const std::string& path)
+    explicit ReadHandle(const std::string& path)
         : handle_(CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile()
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+    ~ReadHandle()
     {
         if (handle_ != INVALID_HANDLE_VALUE) {
             CloseHandle(handle_);
@@ -41,7 +41,7 @@ std::uint64_t joined(DWORD high, DWORD low)
 
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)
 {
-    OpenFile file(path);
+    ReadHandle file(path);
     BY_HANDLE_FILE_INFORMATION facts{};
     if (file.handle() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.handle(), &facts) ||
         (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -55,6 +55,11 @@ int serve(const Options& options, const net::ip::address& address)
     LogFollower follower(options.logPath);
     EventHub events(io, follower);
     const net::ip::tcp::endpoint wanted(address, options.port);
+    if (!address.is_loopback()) {
+        // The user's explicit choice, said out loud before the port is taken.
+        std::cerr << kProgramName << ": warning: serving on " << options.bindAddress
+                  << ", which other machines may reach: anyone who can reach it can read the log" << std::endl;
+    }
     std::unique_ptr<HttpServer> server;
     try {
         server = std::make_unique<HttpServer>(io, wanted, events, follower);
@@ -65,10 +70,6 @@ int serve(const Options& options, const net::ip::address& address)
     const std::uint16_t port = server->endpoint().port();
     const Routes routes(follower, HostCheck(urlHost(address), port));
     std::cout << "http://" << urlHost(address) << ":" << port << "/" << std::endl;
-    if (!address.is_loopback()) {
-        std::cerr << kProgramName << ": warning: serving on " << options.bindAddress
-                  << ", which other machines may reach: anyone who can reach it can read the log\n";
-    }
     std::cerr << kProgramName << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
 
     FollowLoop loop(io, follower, [&events] { events.notifyAll(); });

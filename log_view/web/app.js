@@ -147,21 +147,16 @@
     showView();
   }
 
+  // New arrays each time: the chart keeps the ones it was last given, and a
+  // paused chart must not change under it.
   function takeTail(tail) {
-    const [readings, temperatures, values] = state.tail;
+    const readings = state.tail[0];
     const continues = readings.length > 0 && tail.reading.length > 0 &&
                       tail.reading[0] === readings[readings.length - 1] + 1;
-    if (!continues && tail.reading.length > 0) {
-      state.tail = [[], [], []];
-    }
-    const [r, t, v] = state.tail;
-    r.push(...tail.reading);
-    t.push(...tail.temperature);
-    v.push(...tail.value);
-    const excess = r.length - FOLLOW_WINDOW;
-    if (excess > 0) {
-      state.tail = [r.slice(excess), t.slice(excess), v.slice(excess)];
-    }
+    const kept = continues || tail.reading.length === 0 ? state.tail : [[], [], []];
+    state.tail = [kept[0].concat(tail.reading).slice(-FOLLOW_WINDOW),
+                  kept[1].concat(tail.temperature).slice(-FOLLOW_WINDOW),
+                  kept[2].concat(tail.value).slice(-FOLLOW_WINDOW)];
   }
 
   function takeUpdate(update) {

@@ -1,0 +1,127 @@
+"""log-view following a log as it changes: lines arriving in pieces, the log
+emptied, removed, replaced, missing at the start, and lines that are no
+readings. Seen through its status and its live event stream."""
+
+import os
+import time
+import unittest
+
+from log_view_kit import EventStream, LogViewTestCase, reading_lines
+
+
+class FollowTest(LogViewTestCase):
+    def test_readings_arriving_in_pieces_count_only_once_whole(self):
+        # (what the monitor has written so far, readings whole by then)
+        cases = {
+            "LF": [("23.", 0), ("50\n", 0), (" 4", 0), ("2\n", 1), ("19.05\n  7\n2", 2)],
+            "CR LF": [("23.", 0), ("50\r", 0), ("\n", 0), (" 4", 0), ("2\r", 0), ("\n", 1),
+                      ("19.05\r\n  7\r\n2", 2)],
+        }
+        for name, pieces in cases.items():
+            with self.subTest(name):
+                self.write_log("")
+                view = self.start_log_view()
+                view.wait_for_status(lambda s: s["state"] == "following")
+                for piece, expected in pieces:
+                    self.write_log(piece, mode="a")
+                    view.wait_for_status(lambda s: s["count"] >= expected)
+                    time.sleep(0.15)  # past the looks that could have seen the piece
+                    status = view.status()
+                    self.assertEqual(status["count"], expected, repr(piece))
+                self.assertEqual(status["latest"], {"temperature": 19.05, "value": 7})
+                self.assertEqual(status["temperature"], {"min": 19.05, "mean": 21.28, "max": 23.5})
+                view.stop()
+
+    def test_an_emptied_log_starts_a_new_run(self):
+        self.write_log(reading_lines([(2100, 1), (2200, 2), (2300, 3)]))
+        view = self.start_log_view()
+        first = view.wait_for_status(lambda s: s["count"] == 3)
+        self.assertEqual((first["run"], first["notice"]), (1, ""))
+        self.write_log("")
+        emptied = view.wait_for_status(lambda s: s["run"] == 2)
+        self.assertEqual((emptied["count"], emptied["latest"]), (0, None))
+        self.assertEqual(emptied["notice"], "The log was emptied: a new run.")
+        self.write_log(reading_lines([(2500, 9)]), mode="a")
+        again = view.wait_for_status(lambda s: s["count"] == 1)
+        self.assertEqual((again["run"], again["latest"]), (2, {"temperature": 25.0, "value": 9}))
+        self.assertEqual(view.request("/log.csv")[2], b"reading,temperature,value\r\n1,25.00,9\r\n")
+
+    def test_a_log_emptied_and_rewritten_between_looks_is_a_new_run(self):
+        self.write_log(reading_lines([(2100 + i, i) for i in range(50)]))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == 50)
+        self.write_log(reading_lines([(3000, 200)]))  # shorter than before: read from the start
+        status = view.wait_for_status(lambda s: s["run"] == 2 and s["count"] == 1)
+        self.assertEqual(status["latest"], {"temperature": 30.0, "value": 200})
+
+    def test_a_missing_log_is_waited_for_and_a_removed_one_noticed(self):
+        view = self.start_log_view()
+        waiting = view.wait_for_status(lambda s: s["state"] == "waiting")
+        self.assertEqual((waiting["run"], waiting["count"], waiting["notice"]), (0, 0, ""))
+        self.write_log(reading_lines([(2000, 5)]))
+        found = view.wait_for_status(lambda s: s["count"] == 1)
+        self.assertEqual((found["state"], found["run"], found["notice"]), ("following", 1, ""))
+        os.remove(self.log)
+        removed = view.wait_for_status(lambda s: s["state"] == "waiting")
+        self.assertEqual(removed["notice"], "The log was removed: waiting for it to appear again.")
+        self.write_log(reading_lines([(2400, 6), (2410, 7)]))
+        back = view.wait_for_status(lambda s: s["state"] == "following" and s["count"] == 2)
+        self.assertEqual((back["run"], back["notice"]), (2, "The log is back: a new run."))
+
+    def test_a_replaced_log_is_noticed(self):
+        self.write_log(reading_lines([(2000, 5), (2001, 6)]))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == 2)
+        replacement = self.dir.file("new.txt")
+        with open(replacement, "w") as new:
+            new.write(reading_lines([(3100, 1), (3200, 2), (3300, 3)]))
+        os.replace(replacement, self.log)
+        status = view.wait_for_status(lambda s: s["run"] == 2 and s["count"] == 3)
+        self.assertEqual(status["notice"], "The log was replaced by another file: a new run.")
+
+    def test_lines_that_are_no_readings_are_reported_and_skipped(self):
+        good = [(2000, 1), (2100, 2)]
+        cases = [
+            ("words", "abc\n", 'line 5: not a reading line: "abc"'),
+            ("a value where a temperature belongs", " 42\n", 'line 5: expected a temperature line: " 42"'),
+            ("a binary line", "\x01\x02\x7f\n", 'line 5: not a reading line: "\\x01\\x02\\x7f"'),
+            ("a line with no end for 100 KB", "9" * 100_000 + "\n", "line 5: not a reading line (too long): \"9999"),
+        ]
+        for name, bad, message in cases:
+            with self.subTest(name):
+                self.write_log(reading_lines(good) + bad + reading_lines([(2200, 3)]))
+                view = self.start_log_view()
+                status = view.wait_for_status(lambda s: s["count"] == 3)
+                self.assertEqual(status["problems"], 1)
+                self.assertEqual(status["lastProblem"]["line"], 5)
+                self.assertTrue(f"line 5: {status['lastProblem']['message']}".startswith(message),
+                                status["lastProblem"])
+                self.assertLess(len(status["lastProblem"]["message"]), 200)
+                self.write_log(reading_lines([(2300, 4)]), mode="a")
+                self.assertEqual(view.wait_for_status(lambda s: s["count"] == 4)["latest"],
+                                 {"temperature": 23.0, "value": 4})
+                view.stop()
+
+    def test_a_page_hears_every_reading_in_order(self):
+        self.write_log(reading_lines([(2000, 0)]))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == 1)
+        with EventStream(view) as events:
+            heard = []
+            first = events.next()
+            heard += zip(first["tail"]["reading"], first["tail"]["temperature"], first["tail"]["value"])
+            for step in range(1, 6):
+                self.write_log(reading_lines([(2000 + step * 10 + i, step) for i in range(step)]), mode="a")
+                expected = 1 + sum(range(1, step + 1))
+                while len(heard) < expected:
+                    update = events.next()
+                    tail = update["tail"]
+                    heard += zip(tail["reading"], tail["temperature"], tail["value"])
+                self.assertEqual(update["status"]["count"], expected)
+        self.assertEqual([number for number, _, _ in heard], list(range(1, len(heard) + 1)))
+        readings = [(2000, 0)] + [(2000 + step * 10 + i, step) for step in range(1, 6) for i in range(step)]
+        self.assertEqual([(round(t * 100), v) for _, t, v in heard], readings)
+
+
+if __name__ == "__main__":
+    unittest.main()

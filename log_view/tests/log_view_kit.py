@@ -1,0 +1,279 @@
+"""What the log-view tests share: the real programs (log-view, board-sim, the
+monitor) started in scratch folders and always stopped, plain HTTP requests,
+and a headless Chromium driven by chromium-driver."""
+
+import http.client
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+LOG_VIEW = os.environ.get("LOG_VIEW_EXE", "")
+MONITOR = os.environ.get("MONITOR_EXE", "")
+BOARD_SIM = os.environ.get("BOARD_SIM_EXE", "")
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+# Long enough for any healthy step on a loaded machine, short enough that a
+# hung program fails its test instead of hanging the suite.
+STEP_TIMEOUT_S = 20.0
+
+
+def wait_until(condition, timeout=STEP_TIMEOUT_S, interval=0.05):
+    """The first true value `condition()` gives, or None after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(interval)
+
+
+def reading_lines(readings, line_end="\n"):
+    """The log lines of (hundredths, value) pairs, as the monitor writes them."""
+    return "".join(f"{t // 100}.{t % 100:02d}{line_end}{v:3d}{line_end}" for t, v in readings)
+
+
+def log_readings(text):
+    """The whole readings in a log's text, as (temperature text, value) pairs."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    complete = lines[:-1]  # the last piece has no line end yet
+    return [(complete[i], int(complete[i + 1])) for i in range(0, len(complete) - 1, 2)]
+
+
+class ScratchDir:
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="log-view-test-")
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class LogView:
+    """The real log-view on `log`, on 127.0.0.1 and a free port."""
+
+    def __init__(self, log, *arguments, cwd=None, command=None):
+        argv = command or [LOG_VIEW]
+        self.process = subprocess.Popen(argv + ["--port", "0", *arguments, log], cwd=cwd, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address.startswith("http://"):
+            self.stop()
+            raise AssertionError(f"log-view printed no address: {self.address!r} {self.process.stderr.read()!r}")
+        self.host, port = self.address[len("http://"):].rstrip("/").rsplit(":", 1)
+        self.port = int(port)
+
+    def request(self, path, method="GET", headers=None, body=None):
+        """(status, headers, body bytes) of one request on a fresh connection."""
+        connection = http.client.HTTPConnection(self.host, self.port, timeout=STEP_TIMEOUT_S)
+        try:
+            connection.request(method, path, body=body, headers=headers or {})
+            response = connection.getresponse()
+            return response.status, dict(response.getheaders()), response.read()
+        finally:
+            connection.close()
+
+    def json(self, path):
+        import json
+        status, _, body = self.request(path)
+        if status != 200:
+            raise AssertionError(f"{path}: status {status}: {body!r}")
+        return json.loads(body)
+
+    def status(self):
+        return self.json("/api/status")
+
+    def wait_for_status(self, condition, timeout=STEP_TIMEOUT_S):
+        """The first status that meets `condition`; fails the test on a timeout."""
+        last = {}
+
+        def met():
+            nonlocal last
+            last = self.status()
+            return condition(last)
+
+        if not wait_until(met, timeout):
+            raise AssertionError(f"log-view never reached the awaited state; last status: {last}")
+        return last
+
+    def stop(self):
+        """Stops it as Ctrl+C does; returns (exit status, standard error)."""
+        if self.process.stderr.closed:
+            return self.process.returncode, self.error
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGINT)
+            try:
+                self.process.wait(STEP_TIMEOUT_S)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.error = self.process.stderr.read()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return self.process.returncode, self.error
+
+
+class BoardAndMonitor:
+    """board-sim generating readings, and the real monitor logging them in `folder`."""
+
+    def __init__(self, folder, count, rate):
+        link = os.path.join(folder, "com1")
+        self.board = subprocess.Popen([BOARD_SIM, "--link", link, "--count", str(count), "--rate", str(rate)],
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        self.board.stdout.readline()  # the device: the link is in place
+        environment = dict(os.environ, COM1_DEVICE=link)
+        self.monitor = subprocess.Popen([MONITOR], cwd=folder, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait(self):
+        """Until the board has sent every reading and the monitor has ended."""
+        self.monitor.wait(STEP_TIMEOUT_S * 3)
+        self.board.wait(STEP_TIMEOUT_S)
+        self.board.stdout.close()
+
+    def stop(self):
+        for process in (self.monitor, self.board):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if not self.board.stdout.closed:
+            self.board.stdout.close()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def new_browser(width=1100, height=750, dark=False):
+    """Debian's Chromium, headless, in a profile of its own."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    profile = tempfile.mkdtemp(prefix="log-view-chromium-")
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
+             f"--window-size={width},{height}"]
+    if dark:
+        flags.append("--force-dark-mode")
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    for flag in flags:
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver.log_view_profile = profile
+    return driver
+
+
+def close_browser(driver):
+    driver.quit()
+    shutil.rmtree(driver.log_view_profile, ignore_errors=True)
+
+
+class LogViewTestCase(unittest.TestCase):
+    """A scratch folder per test, and whatever the test started stopped at its end."""
+
+    def setUp(self):
+        for name, path in (("log-view", LOG_VIEW),):
+            self.assertTrue(path and os.access(path, os.X_OK), f"{name} not given (LOG_VIEW_EXE): {path!r}")
+        self.dir = ScratchDir()
+        self.addCleanup(self.dir.remove)
+        self.log = self.dir.file("log_fac.txt")
+
+    def start_log_view(self, *arguments, log=None, **options):
+        view = LogView(log or self.log, *arguments, **options)
+        self.addCleanup(view.stop)
+        return view
+
+    def write_log(self, text, mode="w"):
+        with open(self.log, mode, newline="") as log:
+            log.write(text)
+
+
+class EventStream:
+    """A page's live connection (/events), read as the page's EventSource does."""
+
+    def __init__(self, view):
+        self.connection = socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S)
+        self.connection.sendall(f"GET /events HTTP/1.1\r\nHost: {view.host}:{view.port}\r\n\r\n".encode())
+        self.buffer = b""
+        header = self._until(b"\r\n\r\n")
+        if not header.startswith(b"HTTP/1.1 200 ") or b"text/event-stream" not in header:
+            raise AssertionError(f"not an event stream: {header!r}")
+
+    def _until(self, separator):
+        while separator not in self.buffer:
+            chunk = self.connection.recv(65536)
+            if not chunk:
+                raise AssertionError("the event stream ended")
+            self.buffer += chunk
+        piece, self.buffer = self.buffer.split(separator, 1)
+        return piece
+
+    def next(self):
+        """The next update (its JSON), skipping comments and the reconnect advice."""
+        import json
+        while True:
+            event = self._until(b"\n\n")
+            data = [line[len(b"data: "):] for line in event.split(b"\n") if line.startswith(b"data: ")]
+            if data:
+                return json.loads(b"\n".join(data))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.connection.close()
+
+
+def png_pixels(png):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG, such as Chromium's screenshots."""
+    import struct
+    import zlib
+
+    assert png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, data, width, height, channels = 8, b"", 0, 0, 0
+    while at < len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        body = png[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, "an unexpected kind of PNG"
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            data += body
+    raw = zlib.decompress(data)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up = previous[x]
+            corner = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                estimate = left + up - corner
+                pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, channels)])
+        previous = line
+    return width, height, rows

@@ -1,0 +1,90 @@
+// The store's extremes against a plain search of every reading, over ranges
+// that start and end everywhere relative to its blocks and chunks.
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+#include "reading_store.h"
+
+namespace {
+
+RangeExtremes searched(const std::vector<Reading>& readings, std::uint64_t begin, std::uint64_t end)
+{
+    RangeExtremes found{begin, begin, begin, begin};
+    for (std::uint64_t i = begin; i < end; ++i) {
+        const Reading r = readings[i];
+        found.lowestTemperatureAt =
+            r.hundredths < readings[found.lowestTemperatureAt].hundredths ? i : found.lowestTemperatureAt;
+        found.highestTemperatureAt =
+            r.hundredths > readings[found.highestTemperatureAt].hundredths ? i : found.highestTemperatureAt;
+        found.lowestValueAt = r.value < readings[found.lowestValueAt].value ? i : found.lowestValueAt;
+        found.highestValueAt = r.value > readings[found.highestValueAt].value ? i : found.highestValueAt;
+    }
+    return found;
+}
+
+void expectSame(const RangeExtremes& got, const RangeExtremes& wanted, std::uint64_t begin, std::uint64_t end)
+{
+    EXPECT_EQ(got.lowestTemperatureAt, wanted.lowestTemperatureAt) << begin << ".." << end;
+    EXPECT_EQ(got.highestTemperatureAt, wanted.highestTemperatureAt) << begin << ".." << end;
+    EXPECT_EQ(got.lowestValueAt, wanted.lowestValueAt) << begin << ".." << end;
+    EXPECT_EQ(got.highestValueAt, wanted.highestValueAt) << begin << ".." << end;
+}
+
+TEST(ReadingStore, FindsTheFirstExtremesOfAnyRange)
+{
+    // Few distinct values, so that ties are everywhere and "the first" matters.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int32_t> temperature(2000, 2010);
+    std::uniform_int_distribution<int> value(0, 5);
+    std::vector<Reading> readings;
+    ReadingStore store;
+    const std::uint64_t count = 3 * 65536 + 1000;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        readings.push_back({temperature(random), static_cast<std::uint8_t>(value(random))});
+        store.add(readings.back());
+    }
+    ASSERT_EQ(store.size(), count);
+    const std::uint64_t edges[] = {0, 1, 255, 256, 257, 511, 512, 65535, 65536, 65537, 100000, 131072, count - 1};
+    for (const std::uint64_t begin : edges) {
+        for (const std::uint64_t end : edges) {
+            if (begin < end) {
+                expectSame(store.extremes(begin, end), searched(readings, begin, end), begin, end);
+            }
+        }
+    }
+    std::uniform_int_distribution<std::uint64_t> position(0, count);
+    for (int i = 0; i < 300; ++i) {
+        std::uint64_t begin = position(random);
+        std::uint64_t end = position(random);
+        if (begin > end) {
+            std::swap(begin, end);
+        }
+        if (begin < end) {
+            expectSame(store.extremes(begin, end), searched(readings, begin, end), begin, end);
+        }
+    }
+}
+
+TEST(ReadingStore, KeepsEveryReadingAndTheTotalsUntilCleared)
+{
+    ReadingStore store;
+    const Reading readings[] = {{2350, 42}, {0, 0}, {1638300, 255}, {2345, 7}};
+    for (const Reading r : readings) {
+        store.add(r);
+    }
+    for (std::uint64_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(store.at(i).hundredths, readings[i].hundredths);
+        EXPECT_EQ(store.at(i).value, readings[i].value);
+    }
+    EXPECT_EQ(store.totals().lowest, 0);
+    EXPECT_EQ(store.totals().highest, 1638300);
+    EXPECT_EQ(store.totals().sum, 2350 + 1638300 + 2345);
+    store.clear();
+    EXPECT_EQ(store.size(), 0u);
+    store.add({1900, 1});
+    EXPECT_EQ(store.totals().lowest, 1900);
+    EXPECT_EQ(store.totals().sum, 1900);
+}
+
+}  // namespace
