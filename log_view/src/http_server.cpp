@@ -330,8 +330,8 @@ private:
         if (buffer_.size() > 0) {
             buffer_.consume(parser_->put(buffer_.data(), error));
         }
-        const bool tooLarge = requestBytes_ > (parser_->is_header_done() ? kMaxHeaderBytes + kMaxBodyBytes
-                                                                         : kMaxHeaderBytes);
+        const bool tooLarge =
+            requestBytes_ > (parser_->is_header_done() ? kMaxHeaderBytes + kMaxBodyBytes : kMaxHeaderBytes);
         if (error == http::error::header_limit || (tooLarge && !parser_->is_header_done())) {
             refuse(http::status::request_header_fields_too_large, "The request's headers are too large.");
         } else if (error == http::error::body_limit || tooLarge) {

@@ -1,11 +1,12 @@
-// Turns the log's lines, one at a time, into readings: the one place where
-// log-view meets the log's format.
+// Turns the log's lines, one at a time, into readings, with the log tools'
+// shared line checker.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "line_checker.h"
 #include "reading_store.h"
 
 enum class LineOutcome {
@@ -16,24 +17,21 @@ enum class LineOutcome {
 
 class LogLineReader {
 public:
+    // `line` has its line end removed; for a line too long to be anything the
+    // log holds, its start.
     LineOutcome take(std::string_view line);
-    // A line too long to be anything the log holds.
-    LineOutcome takeTooLong(std::string_view start);
     // For a log that starts again from its first line.
-    void reset();
+    void reset() { *this = LogLineReader(); }
 
     // After LineOutcome::reading.
     Reading reading() const { return reading_; }
     // After LineOutcome::problem: what is wrong, with the line quoted.
     const std::string& problem() const { return problem_; }
     // The number of the line last taken, 1 for the first.
-    std::uint64_t lineNumber() const { return lineNumber_; }
+    std::uint64_t lineNumber() const { return checker_.lineNumber(); }
 
 private:
-    LineOutcome fail(std::string problem);
-
-    std::uint64_t lineNumber_ = 0;
-    bool awaitingValue_ = false;
+    log_reading::LineChecker checker_;
     Reading reading_{};
     std::string problem_;
 };

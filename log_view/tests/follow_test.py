@@ -83,9 +83,10 @@ class FollowTest(LogViewTestCase):
         good = [(2000, 1), (2100, 2)]
         cases = [
             ("words", "abc\n", 'line 5: not a reading line: "abc"'),
-            ("a value where a temperature belongs", " 42\n", 'line 5: expected a temperature line: " 42"'),
+            ("a value where a temperature belongs", " 42\n",
+             'line 5: expected a temperature line, found a value: " 42"'),
             ("a binary line", "\x01\x02\x7f\n", 'line 5: not a reading line: "\\x01\\x02\\x7f"'),
-            ("a line with no end for 100 KB", "9" * 100_000 + "\n", "line 5: not a reading line (too long): \"9999"),
+            ("a line of 100 KB", "9" * 100_000 + "\n", "line 5: not a reading line: \"9999"),
         ]
         for name, bad, message in cases:
             with self.subTest(name):
