@@ -11,6 +11,7 @@ const char kUsage[] = "Usage: log-view [options] [LOG]\n"
                       "  --port N     the port to serve on (default: 8740; 0 picks a free one)\n"
                       "  --bind ADDR  the address to serve on (default: 127.0.0.1, this machine only)\n"
                       "  -h, --help   show this help and exit\n"
+                      "  --version    show the version and exit\n"
                       "\n"
                       "The first line printed is the page's address. Ctrl+C stops it.\n"
                       "Exit status: 0 stopped, 1 could not serve (the port taken), 2 wrong usage.\n";
@@ -50,6 +51,8 @@ Options parseCommandLine(int count, const char* const* arguments)
             optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
             options.showHelp = true;
+        } else if (argument == "--version") {
+            options.showVersion = true;
         } else if ((argument == "--port" || argument == "--bind") && !hasValue) {
             throw UsageError(std::string(argument) + " needs a value");
         } else if (argument == "--port") {

@@ -9,6 +9,7 @@ struct Options {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 8740;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 class UsageError : public std::runtime_error {

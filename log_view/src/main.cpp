@@ -14,6 +14,7 @@
 #include "host_check.h"
 #include "http_server.h"
 #include "log_follower.h"
+#include "project_version.h"
 #include "routes.h"
 
 namespace net = boost::asio;
@@ -97,6 +98,10 @@ int main(int argc, char* argv[])
     }
     if (options.showHelp) {
         std::cout << kUsage;
+        return EXIT_SUCCESS;
+    }
+    if (options.showVersion) {
+        std::cout << kProgramName << ' ' << kProjectVersion << '\n';
         return EXIT_SUCCESS;
     }
     return serve(options, address);

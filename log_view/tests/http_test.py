@@ -256,6 +256,11 @@ class CommandLineTest(LogViewTestCase):
                 self.assertTrue(result.stdout.startswith("Usage: log-view [options] [LOG]\n"))
                 self.assertEqual(result.stderr, "")
 
+    def test_version(self):
+        result = self.run_log_view("--version")
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout, r"^log-view \d+\.\d+(\.\d+)*\n$")
+
     def test_wrong_usage(self):
         cases = [["--port"], ["--port", "http"], ["--port", "65536"], ["--port", "-1"], ["--bind"],
                  ["--bind", "localhost.example"], ["--frobnicate"], ["a.txt", "b.txt"]]
