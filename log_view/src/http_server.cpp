@@ -20,7 +20,7 @@
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
-using tcp = net::ip::tcp;
+using Tcp = net::ip::tcp;
 
 namespace {
 
@@ -77,7 +77,7 @@ std::string headerText(const HttpResponse& response)
 void closeStream(beast::tcp_stream& stream)
 {
     beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream.socket().shutdown(Tcp::socket::shutdown_send, ignored);
     stream.socket().close(ignored);
 }
 
@@ -281,7 +281,7 @@ namespace {
 // client closes, a limit is hit, or the answer is streamed.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
+    HttpSession(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
                 const LogFollower& follower)
         : stream_(std::move(socket)), slot_(std::move(slot)), routes_(routes), events_(events), follower_(follower)
     {
@@ -350,7 +350,7 @@ private:
         Reply reply = routes_.answer(request);
         addCommonHeaders(reply.response);
         const bool headOnly = request.method() == http::verb::head;
-        if (reply.streamed != Streamed::no) {
+        if (reply.streamed != Streamed::No) {
             reply.response.keep_alive(false);
             if (headOnly) {
                 send(std::move(reply.response), true, false);
@@ -400,7 +400,7 @@ private:
     void handOver(const Reply& reply)
     {
         stream_.expires_never();
-        if (reply.streamed == Streamed::events) {
+        if (reply.streamed == Streamed::Events) {
             auto client = std::make_shared<EventClient>(std::move(stream_), std::move(slot_), follower_);
             events_.add(client);
             client->start(reply.response);
@@ -422,19 +422,19 @@ private:
     std::unique_ptr<http::response_serializer<http::string_body>> serializer_;
 };
 
-void turnAway(tcp::socket socket)
+void turnAway(Tcp::socket socket)
 {
-    auto held = std::make_shared<tcp::socket>(std::move(socket));
+    auto held = std::make_shared<Tcp::socket>(std::move(socket));
     net::async_write(*held, net::buffer(kBusyAnswer, sizeof kBusyAnswer - 1), [held](beast::error_code, std::size_t) {
         beast::error_code ignored;
-        held->shutdown(tcp::socket::shutdown_send, ignored);
+        held->shutdown(Tcp::socket::shutdown_send, ignored);
         held->close(ignored);
     });
 }
 
 }  // namespace
 
-HttpServer::HttpServer(net::io_context& io, const tcp::endpoint& endpoint, EventHub& events,
+HttpServer::HttpServer(net::io_context& io, const Tcp::endpoint& endpoint, EventHub& events,
                        const LogFollower& follower)
     : acceptor_(io), events_(events), follower_(follower), openClients_(std::make_shared<std::size_t>(0))
 {
@@ -452,7 +452,7 @@ void HttpServer::start(const Routes& routes)
 
 void HttpServer::acceptNext()
 {
-    acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
+    acceptor_.async_accept([this](beast::error_code error, Tcp::socket socket) {
         if (!error) {
             if (*openClients_ >= kMaxClients) {
                 turnAway(std::move(socket));

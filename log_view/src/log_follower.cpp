@@ -35,7 +35,7 @@ bool LogFollower::poll()
         return true;  // what was read came from the old run's offset: read the new run from its start now
     }
     offset_ += look_.bytes.size();
-    splitter_.feed(look_.bytes, [this](const SplitLine& line) { take(line); });
+    splitter_.feed(look_.bytes, [this](const log_reading::SplitLine& line) { take(line); });
     return offset_ < look_.size;
 }
 
@@ -63,17 +63,18 @@ void LogFollower::startRun(std::string notice)
     store_.clear();
 }
 
-void LogFollower::take(const SplitLine& line)
+void LogFollower::take(const log_reading::SplitLine& line)
 {
-    const LineOutcome outcome = line.tooLong ? reader_.takeTooLong(line.text) : reader_.take(line.text);
-    if (outcome == LineOutcome::reading) {
+    // A line too long is checked by its start, which no reading line is as long as.
+    const LineOutcome outcome = reader_.take(line.text);
+    if (outcome == LineOutcome::Reading) {
         const Reading reading = reader_.reading();
         store_.add(reading);
         status_.runReadings = store_.size();
         status_.latestHundredths = reading.hundredths;
         status_.latestValue = reading.value;
         status_.latestReadingAt = std::chrono::steady_clock::now();
-    } else if (outcome == LineOutcome::problem) {
+    } else if (outcome == LineOutcome::Problem) {
         ++status_.malformedLines;
         ++runProblems_;
         lastProblem_ = LineProblem{reader_.lineNumber(), reader_.problem()};

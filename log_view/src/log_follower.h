@@ -39,10 +39,10 @@ public:
 private:
     void startRun(std::string notice);
     void logGone();
-    void take(const SplitLine& line);
+    void take(const log_reading::SplitLine& line);
 
     std::string path_;
-    LineSplitter splitter_;
+    log_reading::LineSplitter splitter_;
     LogLineReader reader_;
     ReadingStore store_;
     FollowStatus status_;

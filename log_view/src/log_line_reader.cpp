@@ -6,14 +6,14 @@ LineOutcome LogLineReader::take(std::string_view line)
     switch (checked.kind) {
     case log_reading::LineKind::Temperature:
         reading_.hundredths = checked.number;
-        return LineOutcome::awaitingValue;
+        return LineOutcome::AwaitingValue;
     case log_reading::LineKind::Value:
         // The checker has kept the value within 0..255.
         reading_.value = static_cast<std::uint8_t>(checked.number);
-        return LineOutcome::reading;
+        return LineOutcome::Reading;
     case log_reading::LineKind::Problem:
         break;
     }
     problem_ = std::move(checked.problem);
-    return LineOutcome::problem;
+    return LineOutcome::Problem;
 }

@@ -10,9 +10,9 @@
 #include "reading_store.h"
 
 enum class LineOutcome {
-    awaitingValue,  // a temperature line; its reading is whole once the value line comes
-    reading,        // the value line that completes a reading
-    problem         // not what the log should hold here
+    AwaitingValue,  // a temperature line; its reading is whole once the value line comes
+    Reading,        // the value line that completes a reading
+    Problem         // not what the log should hold here
 };
 
 class LogLineReader {
@@ -23,9 +23,9 @@ public:
     // For a log that starts again from its first line.
     void reset() { *this = LogLineReader(); }
 
-    // After LineOutcome::reading.
+    // After LineOutcome::Reading.
     Reading reading() const { return reading_; }
-    // After LineOutcome::problem: what is wrong, with the line quoted.
+    // After LineOutcome::Problem: what is wrong, with the line quoted.
     const std::string& problem() const { return problem_; }
     // The number of the line last taken, 1 for the first.
     std::uint64_t lineNumber() const { return checker_.lineNumber(); }

@@ -33,7 +33,7 @@ std::string urlHost(const net::ip::address& address)
 net::ip::address bindAddress(const std::string& text)
 {
     boost::system::error_code error;
-    const net::ip::address address = net::ip::make_address(text, error);
+    net::ip::address address = net::ip::make_address(text, error);
     if (error) {
         throw UsageError("--bind takes an IP address such as 127.0.0.1, not \"" + text + "\"");
     }
@@ -104,5 +104,11 @@ int main(int argc, char* argv[])
         std::cout << kProgramName << ' ' << kProjectVersion << '\n';
         return EXIT_SUCCESS;
     }
-    return serve(options, address);
+    try {
+        return serve(options, address);
+    } catch (const std::exception& error) {
+        // Nothing is expected here; whatever it is, say it rather than abort.
+        std::cerr << kProgramName << ": " << error.what() << '\n';
+        return EXIT_FAILURE;
+    }
 }

@@ -24,7 +24,7 @@ constexpr char kContentSecurityPolicy[] = "default-src 'self'; img-src 'self' da
 
 Reply contentReply(const char* contentType, std::string body)
 {
-    Reply reply{HttpResponse(http::status::ok, kHttp11), Streamed::no};
+    Reply reply{HttpResponse(http::status::ok, kHttp11), Streamed::No};
     reply.response.set(http::field::content_type, contentType);
     reply.response.body() = std::move(body);
     return reply;
@@ -65,7 +65,7 @@ void addCommonHeaders(HttpResponse& response)
 
 Reply textReply(http::status status, std::string text)
 {
-    Reply reply{HttpResponse(status, kHttp11), Streamed::no};
+    Reply reply{HttpResponse(status, kHttp11), Streamed::No};
     reply.response.set(http::field::content_type, kPlainTextType);
     reply.response.body() = std::move(text) + "\n";
     return reply;
@@ -102,10 +102,10 @@ Reply Routes::dispatch(std::string_view path, std::string_view query) const
         return contentReply(kJsonType, statusJson(follower_));
     }
     if (path == "/events") {
-        return streamedReply("text/event-stream", Streamed::events);
+        return streamedReply("text/event-stream", Streamed::Events);
     }
     if (path == "/log.csv") {
-        return streamedReply("text/csv; charset=utf-8", Streamed::csv);
+        return streamedReply("text/csv; charset=utf-8", Streamed::Csv);
     }
     if (const WebAsset* asset = findAsset(path)) {
         return contentReply(asset->contentType, std::string(reinterpret_cast<const char*>(asset->bytes), asset->size));

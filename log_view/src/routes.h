@@ -15,14 +15,14 @@ using HttpResponse = boost::beast::http::response<boost::beast::http::string_bod
 // Answers too long to build whole are sent by the server as the log grows
 // (the live updates) or in pieces (the CSV).
 enum class Streamed {
-    no,
-    events,
-    csv
+    No,
+    Events,
+    Csv
 };
 
 struct Reply {
     HttpResponse response;  // for a streamed reply, its header only
-    Streamed streamed = Streamed::no;
+    Streamed streamed = Streamed::No;
 };
 
 class Routes {

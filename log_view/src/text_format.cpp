@@ -42,7 +42,7 @@ std::string formatHundredths(std::int64_t hundredths)
 
 void appendJsonString(std::string& out, std::string_view text)
 {
-    static const char hexDigits[] = "0123456789abcdef";
+    static const char kHexDigits[] = "0123456789abcdef";
     out += '"';
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -53,8 +53,8 @@ void appendJsonString(std::string& out, std::string_view text)
             out += c;
         } else {
             out += "\\u00";
-            out += hexDigits[byte >> kBitsPerHexDigit];
-            out += hexDigits[byte & kHexDigitMask];
+            out += kHexDigits[byte >> kBitsPerHexDigit];
+            out += kHexDigits[byte & kHexDigitMask];
         }
     }
     out += '"';
