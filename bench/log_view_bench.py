@@ -11,8 +11,9 @@ at 1,600 columns, as the page asks; the time of each answer.
 Line rate: board-sim sends readings at the line's own rate (3,840 a second)
 to the real monitor, which writes the log; log-view follows it with three
 pages' event streams open (clients that read them as a browser's EventSource
-does). Its share of a core over the run, and how far each page's latest
-reading lags the moment the log held it, are taken.
+does). Its share of a core over the run is taken, and for every reading and
+every page the time from the log holding it (the log is watched every
+millisecond) to the update that brings it to the page.
 
 Run it with the build's own target: cmake --build <build> --target bench-log-view
 """
@@ -250,11 +251,19 @@ def bench_line_rate(log_view, monitor, board_sim, work_dir):
     for page in pages:
         page.join(2)
     stop(process)
+    # For every reading and every page: from the moment the log held it to
+    # the first update that brought the page that far.
     lags = []
     for page in pages:
-        for arrived, count in page.updates:
-            if count in watcher.first_seen:
-                lags.append((arrived - watcher.first_seen[count]) * 1000)
+        updates = iter(page.updates)
+        arrived, count = next(updates, (None, 0))
+        for reading in range(1, readings + 1):
+            while arrived is not None and count < reading:
+                arrived, count = next(updates, (None, 0))
+            if arrived is None:
+                break
+            if reading in watcher.first_seen:
+                lags.append((arrived - watcher.first_seen[reading]) * 1000)
     last_counts = [page.updates[-1][1] if page.updates else 0 for page in pages]
     return {"share": 100 * cpu / wall, "lag_p50": percentile(lags, 0.5), "lag_p99": percentile(lags, 0.99),
             "lag_max": max(lags), "updates": sum(len(page.updates) for page in pages),
@@ -287,7 +296,7 @@ def main():
         COLUMNS, large["zoom_p50"], large["zoom_p99"], large["zoom_max"]))
     print("| the whole run's CSV (%s rows) | %.1f s |" % (f"{large['csv_rows']:,}", large["csv_seconds"]))
     print("| line rate, %d pages: share of a core | %.2f%% |" % (PAGES, line["share"]))
-    print("| line rate: page's latest reading behind the log, median / 99th percentile / most | "
+    print("| line rate: a reading from the log to each page, median / 99th percentile / most | "
           "%.0f / %.0f / %.0f ms |" % (line["lag_p50"], line["lag_p99"], line["lag_max"]))
     print()
     targets = [
