@@ -16,9 +16,14 @@ struct FileIdentity {
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
+// How much of the log's start every look reads too: a log emptied and written
+// again between two looks, past where the last look got to, shows by its start.
+constexpr std::size_t kLogHeadBytes = 64;
+
 struct LogLook {
     FileIdentity identity;
     std::uint64_t size = 0;
+    std::string head;   // the first kLogHeadBytes (or all, when it is shorter)
     std::string bytes;  // what was read, from the offset asked for
 };
 

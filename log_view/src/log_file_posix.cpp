@@ -24,6 +24,22 @@ private:
     int fd_;
 };
 
+// Up to `count` bytes from `offset` into `out`; fewer when the log was
+// shortened meanwhile (the next look sees its new size).
+void readAt(int fd, std::uint64_t offset, std::size_t count, std::string& out)
+{
+    out.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t read = ::pread(fd, &out[got], count - got, static_cast<off_t>(offset + got));
+        if (read <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    out.resize(got);
+}
+
 }  // namespace
 
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)
@@ -35,20 +51,8 @@ bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxByt
     }
     look.identity = {static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};
     look.size = static_cast<std::uint64_t>(facts.st_size);
-    look.bytes.clear();
-    if (look.size <= offset) {
-        return true;
-    }
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(look.size - offset, maxBytes));
-    look.bytes.resize(wanted);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t read = ::pread(file.fd(), &look.bytes[got], wanted - got, static_cast<off_t>(offset + got));
-        if (read <= 0) {
-            break;  // shortened meanwhile: the next look sees its new size
-        }
-        got += static_cast<std::size_t>(read);
-    }
-    look.bytes.resize(got);
+    readAt(file.fd(), 0, static_cast<std::size_t>(std::min<std::uint64_t>(look.size, kLogHeadBytes)), look.head);
+    const std::uint64_t left = look.size > offset ? look.size - offset : 0;
+    readAt(file.fd(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, maxBytes)), look.bytes);
     return true;
 }

@@ -37,6 +37,26 @@ std::uint64_t joined(DWORD high, DWORD low)
     return (static_cast<std::uint64_t>(high) << kHighPartShift) | low;
 }
 
+// Up to `count` bytes from `offset` into `out`; fewer when the log was
+// shortened meanwhile (the next look sees its new size).
+void readAt(HANDLE handle, std::uint64_t offset, std::size_t count, std::string& out)
+{
+    out.resize(count);
+    std::size_t got = 0;
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (count > 0 && SetFilePointerEx(handle, position, nullptr, FILE_BEGIN)) {
+        while (got < count) {
+            DWORD read = 0;
+            if (!ReadFile(handle, &out[got], static_cast<DWORD>(count - got), &read, nullptr) || read == 0) {
+                break;
+            }
+            got += read;
+        }
+    }
+    out.resize(got);
+}
+
 }  // namespace
 
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)
@@ -49,25 +69,8 @@ bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxByt
     }
     look.identity = {facts.dwVolumeSerialNumber, joined(facts.nFileIndexHigh, facts.nFileIndexLow)};
     look.size = joined(facts.nFileSizeHigh, facts.nFileSizeLow);
-    look.bytes.clear();
-    if (look.size <= offset) {
-        return true;
-    }
-    LARGE_INTEGER position{};
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file.handle(), position, nullptr, FILE_BEGIN)) {
-        return true;
-    }
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(look.size - offset, maxBytes));
-    look.bytes.resize(wanted);
-    std::size_t got = 0;
-    while (got < wanted) {
-        DWORD read = 0;
-        if (!ReadFile(file.handle(), &look.bytes[got], static_cast<DWORD>(wanted - got), &read, nullptr) || read == 0) {
-            break;  // shortened meanwhile: the next look sees its new size
-        }
-        got += read;
-    }
-    look.bytes.resize(got);
+    readAt(file.handle(), 0, static_cast<std::size_t>(std::min<std::uint64_t>(look.size, kLogHeadBytes)), look.head);
+    const std::uint64_t left = look.size > offset ? look.size - offset : 0;
+    readAt(file.handle(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, maxBytes)), look.bytes);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "log_follower.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,7 +27,7 @@ bool LogFollower::poll()
         startRun(status_.runs == 0 ? "" : "The log is back: a new run.");
     } else if (look_.identity != *identity_) {
         startRun("The log was replaced by another file: a new run.");
-    } else if (look_.size < offset_) {
+    } else if (look_.size < offset_ || !sameStart()) {
         startRun("The log was emptied: a new run.");
     }
     identity_ = look_.identity;
@@ -35,8 +36,18 @@ bool LogFollower::poll()
         return true;  // what was read came from the old run's offset: read the new run from its start now
     }
     offset_ += look_.bytes.size();
+    if (runHead_.size() < kLogHeadBytes) {
+        runHead_ = look_.head.substr(0, std::min<std::uint64_t>(offset_, kLogHeadBytes));
+    }
     splitter_.feed(look_.bytes, [this](const log_reading::SplitLine& line) { take(line); });
     return offset_ < look_.size;
+}
+
+// The log starts as this run's did, as far as both go.
+bool LogFollower::sameStart() const
+{
+    const std::size_t common = std::min(runHead_.size(), look_.head.size());
+    return runHead_.compare(0, common, look_.head, 0, common) == 0;
 }
 
 void LogFollower::logGone()
@@ -58,6 +69,7 @@ void LogFollower::startRun(std::string notice)
     lastProblem_.reset();
     runProblems_ = 0;
     offset_ = 0;
+    runHead_.clear();
     splitter_.reset();
     reader_.reset();
     store_.clear();

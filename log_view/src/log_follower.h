@@ -39,6 +39,7 @@ public:
 private:
     void startRun(std::string notice);
     void logGone();
+    bool sameStart() const;
     void take(const log_reading::SplitLine& line);
 
     std::string path_;
@@ -49,6 +50,7 @@ private:
     LogLook look_;
     std::optional<FileIdentity> identity_;
     std::uint64_t offset_ = 0;
+    std::string runHead_;  // the start of this run's log, as far as it has been read
     std::string runNotice_;
     std::optional<LineProblem> lastProblem_;
     std::uint64_t runProblems_ = 0;

@@ -47,12 +47,24 @@ class FollowTest(LogViewTestCase):
         self.assertEqual(view.request("/log.csv")[2], b"reading,temperature,value\r\n1,25.00,9\r\n")
 
     def test_a_log_emptied_and_rewritten_between_looks_is_a_new_run(self):
-        self.write_log(reading_lines([(2100 + i, i) for i in range(50)]))
-        view = self.start_log_view()
-        view.wait_for_status(lambda s: s["count"] == 50)
-        self.write_log(reading_lines([(3000, 200)]))  # shorter than before: read from the start
-        status = view.wait_for_status(lambda s: s["run"] == 2 and s["count"] == 1)
-        self.assertEqual(status["latest"], {"temperature": 30.0, "value": 200})
+        # A monitor restarted at once writes its first lines before log-view's
+        # next look; the log may then be shorter or longer than before.
+        cases = {
+            "shorter": [(3000, 200)],
+            "longer": [(3000 + i, i) for i in range(80)],
+        }
+        for name, rewritten in cases.items():
+            with self.subTest(name):
+                self.write_log(reading_lines([(2100 + i, i) for i in range(50)]))
+                view = self.start_log_view()
+                view.wait_for_status(lambda s: s["count"] == 50)
+                self.write_log(reading_lines(rewritten))
+                status = view.wait_for_status(lambda s: s["run"] == 2 and s["count"] == len(rewritten))
+                self.assertEqual(status["latest"], {"temperature": rewritten[-1][0] / 100, "value": rewritten[-1][1]})
+                self.assertEqual(status["notice"], "The log was emptied: a new run.")
+                expected = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in enumerate(rewritten, 1))
+                self.assertEqual(view.request("/log.csv")[2].decode(), "reading,temperature,value\r\n" + expected)
+                view.stop()
 
     def test_a_missing_log_is_waited_for_and_a_removed_one_noticed(self):
         view = self.start_log_view()
