@@ -30,7 +30,10 @@ install(FILES ${gzipped_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${monitor_generated_dir}/changelog @ONLY)
 add_gzipped_file(${monitor_generated_dir}/changelog ${monitor_generated_dir}/changelog.gz)
-add_custom_target(packaging_files ALL DEPENDS ${gzipped_man_pages} ${monitor_generated_dir}/changelog.gz)
+# Debian compresses documentation past 4 KB; the README is well past that.
+add_gzipped_file(${PROJECT_SOURCE_DIR}/README.md ${monitor_generated_dir}/README.md.gz)
+add_custom_target(packaging_files ALL DEPENDS ${gzipped_man_pages} ${monitor_generated_dir}/changelog.gz
+                                              ${monitor_generated_dir}/README.md.gz)
 
 # The copyright file, made from the licence files at build time: what a
 # program carries from elsewhere (log-view's chart library, from npm) is
@@ -65,7 +68,7 @@ add_custom_target(debian_copyright ALL DEPENDS ${monitor_generated_dir}/copyrigh
 
 install(FILES ${monitor_generated_dir}/copyright ${monitor_generated_dir}/changelog.gz
         DESTINATION ${monitor_doc_dir})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${monitor_doc_dir})
+install(FILES ${monitor_generated_dir}/README.md.gz DESTINATION ${monitor_doc_dir})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_NAME ${MONITOR_PACKAGE_NAME})
@@ -83,3 +86,8 @@ console and writes the same lines to log_fac.txt.
 .
 Also in the package: board-sim, which plays the board on a pseudo-terminal,
 and log-plot, which draws a log as an SVG chart.")
+if(TARGET log-view)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+log-view follows a log while the monitor writes it and serves a live chart
+of it to a web browser, on this machine only unless told otherwise.")
+endif()

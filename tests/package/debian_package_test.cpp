@@ -342,7 +342,7 @@ TEST_F(DebianPackage, ManFindsAPageForEachProgramWithWhatAUserLooksFor)
 
 TEST_F(DebianPackage, PutsTheReadmeCopyrightAndChangelogUnderUsrShareDoc)
 {
-    EXPECT_EQ(readWholeFile(std::string(kDocDir) + "README.md"), readWholeFile(options.readme));
+    EXPECT_EQ(runTool({"zcat", std::string(kDocDir) + "README.md.gz"}).out, readWholeFile(options.readme));
     const std::string copyright = readWholeFile(std::string(kDocDir) + "copyright");
     EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
         << copyright;
