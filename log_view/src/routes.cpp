@@ -3,8 +3,10 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
 #include <boost/beast/version.hpp>
+#include <chrono>
 
 #include "live_json.h"
+#include "metrics_text.h"
 #include "request_target.h"
 #include "web_assets.h"
 
@@ -41,6 +43,10 @@ std::string_view standardView(boost::beast::string_view text)
 {
     return {text.data(), text.size()};
 }
+
+// Taken as the program starts, before any request: the start time that a
+// scrape reports.
+const std::chrono::system_clock::time_point kProcessStart = std::chrono::system_clock::now();
 
 const WebAsset* findAsset(std::string_view path)
 {
@@ -100,6 +106,10 @@ Reply Routes::dispatch(std::string_view path, std::string_view query) const
     }
     if (path == "/api/status") {
         return contentReply(kJsonType, statusJson(follower_));
+    }
+    if (path == "/metrics") {
+        return contentReply(kMetricsContentType,
+                            renderMetrics(follower_.status(), {std::chrono::steady_clock::now(), kProcessStart}));
     }
     if (path == "/events") {
         return streamedReply("text/event-stream", Streamed::Events);
