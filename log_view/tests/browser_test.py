@@ -49,8 +49,13 @@ class BrowserTest(LogViewTestCase):
         self.assertEqual(problems, [], "the page reported errors")
 
     def logged(self):
-        with open(self.log) as log:
-            return log_readings(log.read())
+        # The page may be read before a slow monitor (under the sanitizers, say)
+        # has even made its log: nothing logged yet is then nothing at all.
+        try:
+            with open(self.log) as log:
+                return log_readings(log.read())
+        except FileNotFoundError:
+            return []
 
     def page(self):
         return self.browser.execute_script(READ_PAGE)
