@@ -4,34 +4,11 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <memory>
-#include <vector>
 
+#include "event_stream.h"
 #include "log_follower.h"
 #include "routes.h"
-
-class EventClient;
-
-// The pages listening for live updates; each is sent what changed when it
-// has taken in the last update, so a slow one only hears less often. A page
-// whose connection ended is let go at the next update or heartbeat.
-class EventHub {
-public:
-    EventHub(boost::asio::io_context& io, const LogFollower& follower);
-    void add(const std::shared_ptr<EventClient>& client);
-    // Something changed in the log: tell every page.
-    void notifyAll();
-    void startHeartbeat();
-
-private:
-    template <typename Action>
-    void forEachClient(Action action);
-
-    const LogFollower& follower_;
-    boost::asio::steady_timer heartbeat_;
-    std::vector<std::shared_ptr<EventClient>> clients_;
-};
 
 class HttpServer {
 public:

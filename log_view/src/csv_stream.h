@@ -1,0 +1,12 @@
+// The whole run as CSV (/log.csv), sent a piece at a time.
+#pragma once
+
+#include <boost/beast/core/tcp_stream.hpp>
+
+#include "client_connection.h"
+#include "log_follower.h"
+
+// Sends `header`, then the rows of the run as it is now, each piece once the
+// client has taken the one before; a new run starting meanwhile cuts it short.
+void streamCsv(boost::beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower,
+               const HttpResponse& header);

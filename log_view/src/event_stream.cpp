@@ -1,0 +1,173 @@
+#include "event_stream.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+#include <optional>
+
+#include "live_json.h"
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using Tcp = net::ip::tcp;
+
+namespace {
+
+// A page hears at least this often, so a connection gone dead is noticed.
+constexpr std::chrono::seconds kHeartbeatInterval{15};
+// The most readings one update carries: more than a followed chart shows,
+// and a page that missed more reads the range instead.
+constexpr std::uint64_t kMaxTailReadings = 2000;
+// The page's EventSource reconnects this soon when the connection drops.
+const char kReconnectAdvice[] = "retry: 1000\n\n";
+
+}  // namespace
+
+// One page's live updates (Server-Sent Events): at most one update in flight;
+// what changes meanwhile goes into the next one.
+class EventClient : public std::enable_shared_from_this<EventClient> {
+public:
+    EventClient(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower)
+        : stream_(std::move(stream)), slot_(std::move(slot)), follower_(follower)
+    {
+    }
+
+    void start(const HttpResponse& header)
+    {
+        out_ = headerText(header) + kReconnectAdvice;
+        appendUpdate();
+        write();
+        watchForClose();
+    }
+
+    bool closed() const { return !slot_; }
+
+    void notify()
+    {
+        if (closed()) {
+            return;
+        }
+        if (writing_) {
+            changed_ = true;
+            return;
+        }
+        out_.clear();
+        appendUpdate();
+        write();
+    }
+
+    void heartbeat()
+    {
+        if (!closed() && !writing_) {
+            out_ = ":\n\n";  // a comment line: the page ignores it, a dead connection fails on it
+            write();
+        }
+    }
+
+private:
+    void appendUpdate()
+    {
+        const FollowStatus& status = follower_.status();
+        if (status.runs != sentRun_) {
+            sentRun_ = status.runs;
+            sentCount_ = 0;
+        }
+        out_ += "data: ";
+        out_ += updateJson(follower_, sentCount_, kMaxTailReadings);
+        out_ += "\n\n";
+        sentCount_ = follower_.readings().size();
+    }
+
+    void write()
+    {
+        writing_ = true;
+        stream_.expires_after(kWriteTimeout);
+        net::async_write(stream_, net::buffer(out_),
+                         beast::bind_front_handler(&EventClient::onWritten, shared_from_this()));
+    }
+
+    void onWritten(beast::error_code error, std::size_t)
+    {
+        writing_ = false;
+        if (error) {
+            close();
+            return;
+        }
+        stream_.expires_never();
+        if (changed_) {
+            changed_ = false;
+            notify();
+        }
+    }
+
+    // A page sends nothing after its request; anything that arrives, or the
+    // connection's end, means it is gone. Read straight from the socket, so
+    // the write timeout does not apply to this wait.
+    void watchForClose()
+    {
+        stream_.socket().async_read_some(net::buffer(discarded_),
+                                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                             if (error) {
+                                                 self->close();
+                                             } else {
+                                                 self->watchForClose();
+                                             }
+                                         });
+    }
+
+    void close()
+    {
+        if (!closed()) {
+            closeStream(stream_);
+            slot_.reset();
+        }
+    }
+
+    beast::tcp_stream stream_;
+    std::optional<ClientSlot> slot_;
+    const LogFollower& follower_;
+    std::string out_;
+    bool writing_ = false;
+    bool changed_ = false;
+    std::uint64_t sentRun_ = 0;
+    std::uint64_t sentCount_ = 0;
+    std::array<char, 64> discarded_{};
+};
+
+EventHub::EventHub(net::io_context& io, const LogFollower& follower) : follower_(follower), heartbeat_(io) {}
+
+void EventHub::open(beast::tcp_stream stream, ClientSlot slot, const HttpResponse& header)
+{
+    auto client = std::make_shared<EventClient>(std::move(stream), std::move(slot), follower_);
+    clients_.push_back(client);
+    client->start(header);
+}
+
+template <typename Action>
+void EventHub::forEachClient(Action action)
+{
+    clients_.erase(std::remove_if(clients_.begin(), clients_.end(),
+                                  [](const std::shared_ptr<EventClient>& client) { return client->closed(); }),
+                   clients_.end());
+    for (const std::shared_ptr<EventClient>& client : clients_) {
+        action(*client);
+    }
+}
+
+void EventHub::notifyAll()
+{
+    forEachClient([](EventClient& client) { client.notify(); });
+}
+
+void EventHub::startHeartbeat()
+{
+    heartbeat_.expires_after(kHeartbeatInterval);
+    heartbeat_.async_wait([this](const beast::error_code& error) {
+        if (!error) {
+            forEachClient([](EventClient& client) { client.heartbeat(); });
+            startHeartbeat();
+        }
+    });
+}

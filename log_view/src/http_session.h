@@ -1,0 +1,15 @@
+// One client's connection, from its first request on.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "client_connection.h"
+#include "event_stream.h"
+#include "log_follower.h"
+#include "routes.h"
+
+// Reads the client's requests and answers them in turn (keep-alive) until it
+// closes, sends too much, goes quiet, or asks for a streamed answer, which
+// then takes the connection over.
+void serveConnection(boost::asio::ip::tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
+                     const LogFollower& follower);
