@@ -1,14 +1,15 @@
 """A real Prometheus server scraping real log-views.
 
 board-sim plays a board, the real monitor writes the log, log-view follows
-it, and Debian's prometheus scrapes log-view every second; the test asks
-Prometheus's HTTP API what it has seen and compares it with the log. Every
+it, and Debian's prometheus scrapes log-view every second with the alerts of
+prometheus/logview-alerts.yml; the test asks Prometheus's HTTP API what it
+has seen and compares it with the log. Every
 program runs in a throwaway folder on loopback ports it picked itself, and is
 stopped at the end, pass or fail.
 
 Run by ctest (label prometheus) with the programs' paths:
   prometheus_scrape_test.py --log-view PATH --monitor PATH --board-sim PATH
-                            --prometheus PATH --promtool PATH
+                            --prometheus PATH --promtool PATH --rules PATH
 """
 
 import argparse
@@ -31,6 +32,8 @@ PROGRAMS = None  # the paths given on the command line
 # Long enough for any healthy step on a loaded machine, short enough that a
 # hung one fails its test instead of the suite.
 WAIT_S = 30
+# How long a board is silent before BoardSilent fires (logview-alerts.yml).
+SILENT_S = 30
 POLL_S = 0.1
 BOARDS = ("sim-1", "sim-2", "sim-3")  # sim-1 gets the monitor's log
 # sim-3's log-view is bound to another address, as a PC's on a lab network
@@ -153,6 +156,7 @@ class PrometheusScrapesLogView(unittest.TestCase):
         config = os.path.join(cls.folder, "prometheus.yml")
         with open(config, "w") as out:
             out.write("global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"
+                      "rule_files: ['%s']\n" % os.path.abspath(PROGRAMS.rules) +
                       "scrape_configs:\n  - job_name: log-view\n    static_configs:\n" + targets + "\n")
         # Port 0: the server takes a free port and says which in its log.
         prometheus = cls.start([PROGRAMS.prometheus, "--config.file=" + config,
@@ -214,9 +218,17 @@ class PrometheusScrapesLogView(unittest.TestCase):
         second_run = log_readings(self.run_monitor(readings=10, rate=20))
         self.assertEqual(len(second_run), 10)
         self.wait_for_sample("logview_run_readings_total", board, len(second_run))
+        silent = 'ALERTS{alertname="BoardSilent",alertstate="firing"}'
+        self.assertNotIn(board, self.query(silent), "silent straight after a reading")
         self.wait_for_sample("logview_temperature", board, second_run[-1][0])
         self.wait_for_sample("logview_runs_total", board, 2)
         self.wait_for_sample("resets(logview_run_readings_total[5m])", board, 1)
+
+        # The board has stopped: 30 s on, the alert for a silent board fires,
+        # and no other (every target is up, no board is hot).
+        wait_for("BoardSilent to fire for " + board, lambda: board in self.query(silent),
+                 timeout_s=SILENT_S + WAIT_S)
+        self.assertEqual(self.query('ALERTS{alertname!="BoardSilent"}'), {})
 
     def test_a_line_that_is_no_reading_is_counted(self):
         board = BOARDS[1]
@@ -269,7 +281,7 @@ class PrometheusScrapesLogView(unittest.TestCase):
 def main():
     global PROGRAMS
     parser = argparse.ArgumentParser()
-    for program in ("log-view", "monitor", "board-sim", "prometheus", "promtool"):
+    for program in ("log-view", "monitor", "board-sim", "prometheus", "promtool", "rules"):
         parser.add_argument("--" + program, required=True)
     PROGRAMS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
