@@ -17,6 +17,7 @@
 
 #include "running_program.h"
 #include "scratch_dir.h"
+#include "test_arguments.h"
 #include "wine_prefix.h"
 
 namespace {
@@ -108,16 +109,6 @@ TEST(LogViewExe, FollowsACrLfLogAndServesItsCsv)
     program.sendSignal(SIGINT);
     const ProgramEnd end = program.finish(kStopWaitMs);
     EXPECT_FALSE(end.timedOut) << "log-view.exe did not stop on Ctrl+C";
-}
-
-bool takeOption(const std::string& arg, const char* name, std::string& value)
-{
-    const std::string prefix = std::string(name) + "=";
-    if (arg.rfind(prefix, 0) != 0) {
-        return false;
-    }
-    value = arg.substr(prefix.size());
-    return true;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "monitor_session.h"
 #include "running_program.h"
 #include "scratch_dir.h"
+#include "test_arguments.h"
 
 namespace {
 
@@ -369,15 +370,6 @@ TEST_F(DebianPackage, RemovesWithoutLeavingAFile)
         }
     }
     ASSERT_FALSE(installation->installedPaths().empty());
-}
-
-bool takeOption(const std::string& arg, const std::string& name, std::string& value)
-{
-    if (arg.rfind(name + "=", 0) != 0) {
-        return false;
-    }
-    value = arg.substr(name.size() + 1);
-    return true;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "pty_board.h"
 #include "running_program.h"
 #include "scratch_dir.h"
+#include "test_arguments.h"
 #include "wine_prefix.h"
 
 namespace {
@@ -269,15 +270,6 @@ TEST_F(WindowsZip, ProgramsPrintTheirVersion)
         EXPECT_EQ(end.out, programName + " " + PROJECT_VERSION + "\r\n") << end.err;
         EXPECT_EQ(end.exitStatus, 0) << name;
     }
-}
-
-bool takeOption(const std::string& arg, const std::string& name, std::string& value)
-{
-    if (arg.rfind(name + "=", 0) != 0) {
-        return false;
-    }
-    value = arg.substr(name.size() + 1);
-    return true;
 }
 
 }  // namespace

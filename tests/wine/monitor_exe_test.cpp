@@ -22,6 +22,7 @@
 #include "relay_log.h"
 #include "running_program.h"
 #include "scratch_dir.h"
+#include "test_arguments.h"
 #include "wine_prefix.h"
 
 namespace {
@@ -467,16 +468,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, MonitorExeStartFailure,
                                                       false, kOpenFailure},
                                          StartFailure{"LogNotCreatable", Com1::FreeBoard, true, kLogOpenFailure}),
                          [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
-
-bool takeOption(const std::string& arg, const char* name, std::string& value)
-{
-    std::string prefix = std::string(name) + "=";
-    if (arg.rfind(prefix, 0) != 0) {
-        return false;
-    }
-    value = arg.substr(prefix.size());
-    return true;
-}
 
 }  // namespace
 
