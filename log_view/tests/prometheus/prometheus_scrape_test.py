@@ -229,6 +229,9 @@ class PrometheusScrapesLogView(unittest.TestCase):
         wait_for("BoardSilent to fire for " + board, lambda: board in self.query(silent),
                  timeout_s=SILENT_S + WAIT_S)
         self.assertEqual(self.query('ALERTS{alertname!="BoardSilent"}'), {})
+        # sim-3's log never had a reading: its log-view has been watching for
+        # more than 30 s by now, so its board counts as silent too.
+        self.assertIn(BOARDS[2], self.query(silent))
 
     def test_a_line_that_is_no_reading_is_counted(self):
         board = BOARDS[1]
