@@ -1,8 +1,5 @@
 #include "command_line.h"
 
-#include <string_view>
-#include <vector>
-
 namespace log_plot {
 
 const char kUsage[] = "Usage: log-plot [LOG] [SVG]\n"
@@ -20,35 +17,18 @@ namespace {
 
 constexpr std::size_t kMostFileArguments = 2;
 
-bool isOption(std::string_view argument)
-{
-    return argument.size() > 1 && argument.front() == '-';
-}
-
 }  // namespace
 
 Options parseCommandLine(int count, const char* const* arguments)
 {
-    Options options;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 0; i < count; ++i) {
-        const std::string_view argument = arguments[i];
-        if (optionsEnded || !isOption(argument)) {
-            files.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.showHelp = true;
-        } else if (argument == "--version") {
-            options.showVersion = true;
-        } else {
-            throw UsageError("unknown option " + std::string(argument));
-        }
-    }
+    const tool_arguments::Arguments given = tool_arguments::parseArguments(count, arguments);
+    const std::vector<std::string>& files = given.files;
     if (files.size() > kMostFileArguments) {
         throw UsageError("too many arguments");
     }
+    Options options;
+    options.showHelp = given.showHelp;
+    options.showVersion = given.showVersion;
     if (!files.empty())
         options.logPath = files[0];
     if (files.size() > 1)

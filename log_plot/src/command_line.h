@@ -1,7 +1,8 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "tool_arguments/tool_arguments.h"
 
 namespace log_plot {
 
@@ -12,10 +13,7 @@ struct Options {
     bool showVersion = false;
 };
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using tool_arguments::UsageError;
 
 extern const char kUsage[];
 

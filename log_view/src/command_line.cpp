@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <string_view>
-#include <vector>
 
 const char kUsage[] = "Usage: log-view [options] [LOG]\n"
                       "Follow a temperature log written by the monitor and serve a live chart of it.\n"
@@ -20,11 +19,6 @@ namespace {
 
 constexpr unsigned kMaxPort = 65535;
 
-bool isOption(std::string_view argument)
-{
-    return argument.size() > 1 && argument.front() == '-';
-}
-
 std::uint16_t portNumber(std::string_view text)
 {
     unsigned port = 0;
@@ -40,34 +34,17 @@ std::uint16_t portNumber(std::string_view text)
 Options parseCommandLine(int count, const char* const* arguments)
 {
     Options options;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 0; i < count; ++i) {
-        const std::string_view argument = arguments[i];
-        const bool hasValue = i + 1 < count;
-        if (optionsEnded || !isOption(argument)) {
-            files.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.showHelp = true;
-        } else if (argument == "--version") {
-            options.showVersion = true;
-        } else if ((argument == "--port" || argument == "--bind") && !hasValue) {
-            throw UsageError(std::string(argument) + " needs a value");
-        } else if (argument == "--port") {
-            options.port = portNumber(arguments[++i]);
-        } else if (argument == "--bind") {
-            options.bindAddress = arguments[++i];
-        } else {
-            throw UsageError("unknown option " + std::string(argument));
-        }
-    }
-    if (files.size() > 1) {
+    const tool_arguments::Arguments given = tool_arguments::parseArguments(
+        count, arguments,
+        {{"--port", [&options](std::string_view value) { options.port = portNumber(value); }},
+         {"--bind", [&options](std::string_view value) { options.bindAddress = std::string(value); }}});
+    if (given.files.size() > 1) {
         throw UsageError("only one log can be followed");
     }
-    if (!files.empty()) {
-        options.logPath = files[0];
+    if (!given.files.empty()) {
+        options.logPath = given.files[0];
     }
+    options.showHelp = given.showHelp;
+    options.showVersion = given.showVersion;
     return options;
 }

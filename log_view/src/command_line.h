@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "tool_arguments/tool_arguments.h"
 
 struct Options {
     std::string logPath = "log_fac.txt";
@@ -12,10 +13,7 @@ struct Options {
     bool showVersion = false;
 };
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using tool_arguments::UsageError;
 
 extern const char kUsage[];
 
