@@ -1,30 +1,43 @@
 #include "number_format.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "log_format.h"
 
 namespace log_reading {
 
 namespace {
 
-constexpr int kDecimalBase = 10;
+constexpr std::int64_t kDecimalBase = 10;
 constexpr std::size_t kDigitsPerGroup = 3;
-
-std::string twoDigits(std::int64_t number)
-{
-    return std::string{static_cast<char>('0' + number / kDecimalBase), static_cast<char>('0' + number % kDecimalBase)};
-}
+// Room for any 64-bit number's digits.
+constexpr std::size_t kMostDigits = 24;
 
 }  // namespace
 
+void appendHundredths(std::string& out, std::int64_t hundredths)
+{
+    if (hundredths < 0) {
+        out += '-';
+        hundredths = -hundredths;
+    }
+    char digits[kMostDigits];
+    char* const end = std::to_chars(digits, digits + sizeof digits, hundredths / kHundredthsPerDegree).ptr;
+    out.append(digits, end);
+    const std::int64_t places = hundredths % kHundredthsPerDegree;
+    out += '.';
+    out += static_cast<char>('0' + places / kDecimalBase);
+    out += static_cast<char>('0' + places % kDecimalBase);
+}
+
 std::string formatHundredths(std::int64_t hundredths, int decimals)
 {
-    const bool negative = hundredths < 0;
-    const std::int64_t magnitude = negative ? -hundredths : hundredths;
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / kHundredthsPerDegree);
-    if (decimals > 0) {
-        const std::string places = twoDigits(magnitude % kHundredthsPerDegree);
-        text += "." + places.substr(0, static_cast<std::size_t>(decimals));
-    }
+    std::string text;
+    appendHundredths(text, hundredths);
+    // The places past `decimals` dropped; with none kept, the point too.
+    const int dropped = kTemperatureDecimals - std::clamp(decimals, 0, kTemperatureDecimals);
+    text.resize(text.size() - static_cast<std::size_t>(dropped) - (dropped == kTemperatureDecimals ? 1 : 0));
     return text;
 }
 

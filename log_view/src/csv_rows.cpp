@@ -1,6 +1,8 @@
 #include "csv_rows.h"
 
-#include "text_format.h"
+#include "number_format.h"
+
+using log_reading::appendHundredths;
 
 const char kCsvHeader[] = "reading,temperature,value\r\n";
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "number_format.h"
 #include "text_format.h"
+
+using log_reading::appendHundredths;
 
 namespace {
 
