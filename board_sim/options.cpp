@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -36,6 +37,33 @@ constexpr int kHexBase = 16;
 constexpr double kLowestRate = 0.01;
 constexpr double kHighestRate = 1'000'000;
 constexpr std::uint64_t kHighestCount = 1'000'000'000'000;
+// Every option takes a value. Given bytes (--hex or --file) and generated
+// readings (--rate, --count, --seed) are two different boards: one run plays
+// one of them, so mixing them is refused rather than half of it ignored.
+constexpr const char* kGivenBytesOptions[] = {"--hex", "--file"};
+constexpr const char* kGeneratorOptions[] = {"--rate", "--count", "--seed"};
+constexpr const char* kOtherOptions[] = {"--link"};
+
+bool isOneOf(const std::string& name, const char* const* first, const char* const* last)
+{
+    return std::find(first, last, name) != last;
+}
+
+bool isGivenBytesOption(const std::string& name)
+{
+    return isOneOf(name, std::begin(kGivenBytesOptions), std::end(kGivenBytesOptions));
+}
+
+bool isGeneratorOption(const std::string& name)
+{
+    return isOneOf(name, std::begin(kGeneratorOptions), std::end(kGeneratorOptions));
+}
+
+bool isKnownOption(const std::string& name)
+{
+    return isGivenBytesOption(name) || isGeneratorOption(name) ||
+           isOneOf(name, std::begin(kOtherOptions), std::end(kOtherOptions));
+}
 
 std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text)
 {
@@ -185,11 +213,36 @@ bool applyOption(Options& options, const std::string& name, const std::string& v
     return error.empty();
 }
 
+// Notes `name` as the run's source of bytes or as a generator option; false
+// with `error` set when it clashes with one given before it.
+bool fitsEarlierOptions(const std::string& name, std::string& bytesOption, std::string& generatorOption,
+                        std::string& error)
+{
+    if (isGivenBytesOption(name)) {
+        if (!bytesOption.empty() && bytesOption != name) {
+            error = name + " cannot be given with " + bytesOption;
+        } else if (!generatorOption.empty()) {
+            error = generatorOption + " is for generated readings, not with " + name;
+        }
+        bytesOption = name;
+    } else if (isGeneratorOption(name)) {
+        if (!bytesOption.empty()) {
+            error = name + " is for generated readings, not with " + bytesOption;
+        }
+        if (generatorOption.empty()) {
+            generatorOption = name;
+        }
+    }
+    return error.empty();
+}
+
 }  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
 {
     Options options;
+    std::string bytesOption;      // the --hex or --file given, if any
+    std::string generatorOption;  // the first of --rate, --count, --seed given
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "-h" || name == "--help") {
@@ -202,6 +255,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
         }
         if (name.rfind("--", 0) != 0 || name == "--") {
             error = "unexpected argument: " + name;
+            return std::nullopt;
+        }
+        if (!isKnownOption(name)) {
+            error = "unknown option: " + name;
+            return std::nullopt;
+        }
+        if (!fitsEarlierOptions(name, bytesOption, generatorOption, error)) {
             return std::nullopt;
         }
         if (i + 1 >= argc) {

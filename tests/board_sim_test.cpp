@@ -128,6 +128,35 @@ TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
     }
 }
 
+// What the usage error says names the argument at fault. Given bytes and
+// generated readings are two boards: asking for both is refused, not half of
+// it ignored.
+TEST(BoardSim, SaysWhichArgumentIsWrong)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option: --bogus"},
+        {{"--bogus", "1"}, "unknown option: --bogus"},
+        {{"--link"}, "--link needs a value"},
+        {{"--hex", "EB 40 2A", "--file", "/dev/null"}, "--file cannot be given with --hex"},
+        {{"--file", "/dev/null", "--hex", "EB 40 2A"}, "--hex cannot be given with --file"},
+        {{"--hex", "EB 40 2A", "--count", "1"}, "--count is for generated readings, not with --hex"},
+        {{"--rate", "0", "--seed", "3", "--file", "/dev/null"}, "--rate is for generated readings, not with --file"},
+    };
+    for (const Case& test : cases) {
+        ProgramStart start{{BOARD_SIM_EXE}, "", {}};
+        start.argv.insert(start.argv.end(), test.arguments.begin(), test.arguments.end());
+        ProgramEnd end = runProgram(start, kProgramTimeoutMs);
+
+        EXPECT_EQ(end.exitStatus, 2) << test.message;
+        EXPECT_EQ(end.out, "") << test.message;
+        EXPECT_EQ(end.err.rfind("board-sim: " + test.message + "\n\nusage: board-sim ", 0), 0u) << end.err;
+    }
+}
+
 TEST(BoardSim, TakesNumbersAtTheEdgesOfTheirRanges)
 {
     BoardSimRun run = runBoardSimAndMonitor({"--count", "2", "--rate", "1000000", "--seed", "4294967295"});
