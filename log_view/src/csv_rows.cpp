@@ -1,6 +1,7 @@
 #include "csv_rows.h"
 
 #include "number_format.h"
+#include "text_format.h"
 
 using log_reading::appendHundredths;
 
@@ -10,11 +11,11 @@ void appendCsvRows(std::string& out, const ReadingStore& store, std::uint64_t be
 {
     for (std::uint64_t index = begin; index < end; ++index) {
         const Reading reading = store.at(index);
-        out += std::to_string(index + 1);
+        appendInteger(out, index + 1);
         out += ',';
         appendHundredths(out, reading.hundredths);
         out += ',';
-        out += std::to_string(reading.value);
+        appendInteger(out, reading.value);
         out += "\r\n";
     }
 }

@@ -14,11 +14,6 @@ namespace {
 // that many as cheaply as the extremes, and the hover shows every reading.
 constexpr std::uint64_t kWholeReadingsPerColumn = 2;
 
-void appendNumber(std::string& out, std::uint64_t number)
-{
-    out += std::to_string(number);
-}
-
 // Half up; temperatures are never negative.
 std::int64_t roundedMean(std::int64_t sum, std::uint64_t count)
 {
@@ -51,7 +46,7 @@ void appendLatest(std::string& out, const FollowStatus& status)
     out += "{\"temperature\":";
     appendHundredths(out, *status.latestHundredths);
     out += ",\"value\":";
-    out += std::to_string(*status.latestValue);
+    appendInteger(out, *status.latestValue);
     out += '}';
 }
 
@@ -62,7 +57,7 @@ void appendLastProblem(std::string& out, const std::optional<LineProblem>& probl
         return;
     }
     out += "{\"line\":";
-    appendNumber(out, problem->lineNumber);
+    appendInteger(out, problem->lineNumber);
     out += ",\"message\":";
     appendJsonString(out, problem->message);
     out += '}';
@@ -78,7 +73,7 @@ void appendSeries(std::string& out, const ReadingStore& store, const Indices& in
     bool first = true;
     for (const std::uint64_t index : indices) {
         out += first ? "" : ",";
-        appendNumber(out, index + 1);
+        appendInteger(out, index + 1);
         first = false;
     }
     out += "],\"temperature\":[";
@@ -92,7 +87,7 @@ void appendSeries(std::string& out, const ReadingStore& store, const Indices& in
     first = true;
     for (const std::uint64_t index : indices) {
         out += first ? "" : ",";
-        appendNumber(out, store.at(index).value);
+        appendInteger(out, store.at(index).value);
         first = false;
     }
     out += ']';
@@ -156,9 +151,9 @@ std::string statusJson(const LogFollower& follower)
     out += ",\"state\":";
     out += status.following ? "\"following\"" : "\"waiting\"";
     out += ",\"run\":";
-    appendNumber(out, status.runs);
+    appendInteger(out, status.runs);
     out += ",\"count\":";
-    appendNumber(out, follower.readings().size());
+    appendInteger(out, follower.readings().size());
     out += ",\"latest\":";
     appendLatest(out, status);
     out += ",\"temperature\":";
@@ -166,7 +161,7 @@ std::string statusJson(const LogFollower& follower)
     out += ",\"notice\":";
     appendJsonString(out, follower.runNotice());
     out += ",\"problems\":";
-    appendNumber(out, follower.runProblems());
+    appendInteger(out, follower.runProblems());
     out += ",\"lastProblem\":";
     appendLastProblem(out, follower.lastProblem());
     out += '}';
@@ -191,9 +186,9 @@ std::string rangeJson(const LogFollower& follower, const RangeQuery& query)
     const std::uint64_t end = std::min(query.to, store.size());
     const bool every = end - begin <= kWholeReadingsPerColumn * query.columns;
     std::string out = "{\"run\":";
-    appendNumber(out, follower.status().runs);
+    appendInteger(out, follower.status().runs);
     out += ",\"count\":";
-    appendNumber(out, store.size());
+    appendInteger(out, store.size());
     out += ",\"every\":";
     out += every ? "true," : "false,";
     if (every) {

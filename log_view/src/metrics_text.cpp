@@ -1,8 +1,9 @@
 #include "metrics_text.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
+
+#include "text_format.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ constexpr MetricFamily kProcessStart{"process_start_time_seconds", "gauge",
 constexpr int kMillisecondDecimals = 3;
 constexpr int kHundredthDecimals = 2;
 constexpr std::int64_t kDecimalBase = 10;
-
-template <typename Integer>
-void appendInteger(std::string& out, Integer number)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
-}
 
 // `units` of 1/10^decimals each: (2350, 2) -> "23.50", (-5, 2) -> "-0.05".
 void appendFixedPoint(std::string& out, std::int64_t units, int decimals)
