@@ -63,34 +63,30 @@ void appendLastProblem(std::string& out, const std::optional<LineProblem>& probl
     out += '}';
 }
 
-// "reading":[...],"temperature":[...],"value":[...] for the given indices.
-template <typename Indices>
-void appendSeries(std::string& out, const ReadingStore& store, const Indices& indices, const char* numberName)
+// [a,b,...]: what `appendOne` writes for each of the indices.
+template <typename Indices, typename AppendOne>
+void appendArray(std::string& out, const Indices& indices, AppendOne appendOne)
 {
-    out += '"';
-    out += numberName;
-    out += "\":[";
+    out += '[';
     bool first = true;
     for (const std::uint64_t index : indices) {
         out += first ? "" : ",";
-        appendInteger(out, index + 1);
-        first = false;
-    }
-    out += "],\"temperature\":[";
-    first = true;
-    for (const std::uint64_t index : indices) {
-        out += first ? "" : ",";
-        appendHundredths(out, store.at(index).hundredths);
-        first = false;
-    }
-    out += "],\"value\":[";
-    first = true;
-    for (const std::uint64_t index : indices) {
-        out += first ? "" : ",";
-        appendInteger(out, store.at(index).value);
+        appendOne(index);
         first = false;
     }
     out += ']';
+}
+
+// "reading":[...],"temperature":[...],"value":[...] for the given indices.
+template <typename Indices>
+void appendSeries(std::string& out, const ReadingStore& store, const Indices& indices)
+{
+    out += "\"reading\":";
+    appendArray(out, indices, [&](std::uint64_t index) { appendInteger(out, index + 1); });
+    out += ",\"temperature\":";
+    appendArray(out, indices, [&](std::uint64_t index) { appendHundredths(out, store.at(index).hundredths); });
+    out += ",\"value\":";
+    appendArray(out, indices, [&](std::uint64_t index) { appendInteger(out, store.at(index).value); });
 }
 
 class IndexRange {
@@ -174,7 +170,7 @@ std::string updateJson(const LogFollower& follower, std::uint64_t sentCount, std
     const std::uint64_t end = store.size();
     const std::uint64_t begin = std::max(std::min(sentCount, end), end - std::min(end, maxTail));
     std::string out = "{\"status\":" + statusJson(follower) + ",\"tail\":{";
-    appendSeries(out, store, IndexRange(begin, end), "reading");
+    appendSeries(out, store, IndexRange(begin, end));
     out += "}}";
     return out;
 }
@@ -192,9 +188,9 @@ std::string rangeJson(const LogFollower& follower, const RangeQuery& query)
     out += ",\"every\":";
     out += every ? "true," : "false,";
     if (every) {
-        appendSeries(out, store, IndexRange(begin, end), "reading");
+        appendSeries(out, store, IndexRange(begin, end));
     } else {
-        appendSeries(out, store, columnExtremes(store, begin, end, query.columns), "reading");
+        appendSeries(out, store, columnExtremes(store, begin, end, query.columns));
     }
     out += '}';
     return out;
