@@ -7,9 +7,7 @@
 #include "csv_rows.h"
 
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace net = boost::asio;
-using Tcp = net::ip::tcp;
 
 namespace {
 

@@ -9,9 +9,7 @@
 #include "live_json.h"
 
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace net = boost::asio;
-using Tcp = net::ip::tcp;
 
 namespace {
 

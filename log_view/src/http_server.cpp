@@ -7,7 +7,6 @@
 #include "listen_options.h"
 
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace net = boost::asio;
 using Tcp = net::ip::tcp;
 
