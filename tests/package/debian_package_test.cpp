@@ -195,8 +195,10 @@ TEST_F(DebianPackage, IsNamedForItsVersionAndArchitecture)
 // README says why it is left.
 TEST_F(DebianPackage, LintianFindsNoErrorAndOnlyWarningsTheReadmeExplains)
 {
-    ProgramEnd end = runTool({"lintian", "--no-tag-display-limit", installation->deb()}, kAptTimeoutMs);
+    ProgramEnd end = runTool({"lintian", "--tag-display-limit", "0", installation->deb()}, kAptTimeoutMs);
     ASSERT_TRUE(end.exited && end.exitStatus != 127) << "no lintian to run (apt-get install lintian)";
+    // A package lintian cannot read is skipped with no tag at all, and status 1.
+    EXPECT_EQ(end.exitStatus, 0) << describe(end);
     const std::string readme = readWholeFile(options.readme);
     ASSERT_FALSE(readme.empty()) << options.readme;
     for (const std::string& line : splitAt(end.out, '\n')) {
