@@ -39,8 +39,19 @@ bool LogFollower::poll()
     if (runHead_.size() < kLogHeadBytes) {
         runHead_ = look_.head.substr(0, std::min<std::uint64_t>(offset_, kLogHeadBytes));
     }
-    splitter_.feed(look_.bytes, [this](const log_reading::SplitLine& line) { take(line); });
+    takeLines(look_.bytes);
     return offset_ < look_.size;
+}
+
+void LogFollower::takeLines(const std::string& bytes)
+{
+    const std::uint64_t readingsBefore = status_.runReadings;
+    splitter_.feed(bytes, [this](const log_reading::SplitLine& line) { take(line); });
+    if (status_.runReadings != readingsBefore) {
+        // The clock read once a look, not once a reading: one look at a large
+        // log takes in hundreds of thousands of readings in a few milliseconds.
+        status_.latestReadingAt = std::chrono::steady_clock::now();
+    }
 }
 
 // The log starts as this run's did, as far as both go.
@@ -85,7 +96,6 @@ void LogFollower::take(const log_reading::SplitLine& line)
         status_.runReadings = store_.size();
         status_.latestHundredths = reading.hundredths;
         status_.latestValue = reading.value;
-        status_.latestReadingAt = std::chrono::steady_clock::now();
     } else if (outcome == LineOutcome::Problem) {
         ++status_.malformedLines;
         ++runProblems_;

@@ -40,6 +40,7 @@ private:
     void startRun(std::string notice);
     void logGone();
     bool sameStart() const;
+    void takeLines(const std::string& bytes);
     void take(const log_reading::SplitLine& line);
 
     std::string path_;
