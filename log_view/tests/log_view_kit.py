@@ -1,6 +1,7 @@
-"""What the log-view tests share: the real programs (log-view, board-sim, the
-monitor) started in scratch folders and always stopped, plain HTTP requests,
-and a headless Chromium driven by chromium-driver."""
+"""What the log-view tests share (the Prometheus one in prometheus/ too): the
+real programs (log-view, board-sim, the monitor) started in scratch folders and
+always stopped, waiting, plain HTTP requests, the readings of a log, and a
+headless Chromium driven by chromium-driver."""
 
 import http.client
 import os
@@ -31,6 +32,17 @@ def wait_until(condition, timeout=STEP_TIMEOUT_S, interval=0.05):
         if value or time.monotonic() > deadline:
             return value
         time.sleep(interval)
+
+
+def http_request(host, port, path, method="GET", headers=None, body=None, timeout=STEP_TIMEOUT_S):
+    """(status, headers, body bytes) of one request on a fresh connection."""
+    connection = http.client.HTTPConnection(host, port, timeout=timeout)
+    try:
+        connection.request(method, path, body=body, headers=headers or {})
+        response = connection.getresponse()
+        return response.status, dict(response.getheaders()), response.read()
+    finally:
+        connection.close()
 
 
 def reading_lines(readings, line_end="\n"):
@@ -72,13 +84,7 @@ class LogView:
 
     def request(self, path, method="GET", headers=None, body=None):
         """(status, headers, body bytes) of one request on a fresh connection."""
-        connection = http.client.HTTPConnection(self.host, self.port, timeout=STEP_TIMEOUT_S)
-        try:
-            connection.request(method, path, body=body, headers=headers or {})
-            response = connection.getresponse()
-            return response.status, dict(response.getheaders()), response.read()
-        finally:
-            connection.close()
+        return http_request(self.host, self.port, path, method, headers, body)
 
     def json(self, path):
         import json

@@ -15,7 +15,6 @@ Run by ctest (label prometheus) with the programs' paths:
 import argparse
 import ctypes
 import decimal
-import http.client
 import json
 import os
 import re
@@ -23,9 +22,12 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import urllib.parse
+
+# The kit of the log-view tests, one folder up.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from log_view_kit import http_request, log_readings, wait_until
 
 PROGRAMS = None  # the paths given on the command line
 
@@ -45,14 +47,10 @@ BIND_ADDRESSES = {"sim-1": "127.0.0.1", "sim-2": "127.0.0.1", "sim-3": "127.0.0.
 def wait_for(what, check, timeout_s=WAIT_S):
     """Polls `check` until it returns something true; fails the test, saying
     `what` and the last answer, once `timeout_s` have passed."""
-    deadline = time.monotonic() + timeout_s
-    answer = None
-    while time.monotonic() < deadline:
-        answer = check()
-        if answer:
-            return answer
-        time.sleep(POLL_S)
-    raise AssertionError("gave up waiting for %s (last: %r)" % (what, answer))
+    answer = wait_until(check, timeout_s, POLL_S)
+    if not answer:
+        raise AssertionError("gave up waiting for %s (last: %r)" % (what, answer))
+    return answer
 
 
 # Linux's prctl(PR_SET_PDEATHSIG): a program of the test gets SIGTERM should
@@ -108,19 +106,8 @@ class Program:
 
 
 def http_get(port, path, method="GET", host=None, address="127.0.0.1"):
-    connection = http.client.HTTPConnection(address, port, timeout=WAIT_S)
-    try:
-        connection.request(method, path, headers={"Host": host or "%s:%d" % (address, port)})
-        response = connection.getresponse()
-        return response.status, dict(response.getheaders()), response.read()
-    finally:
-        connection.close()
-
-
-def log_readings(log_text):
-    """(temperature, value) of each reading of a monitor log, as written."""
-    lines = log_text.splitlines()
-    return [(lines[i].strip(), lines[i + 1].strip()) for i in range(0, len(lines) - 1, 2)]
+    return http_request(address, port, path, method, headers={"Host": host or "%s:%d" % (address, port)},
+                        timeout=WAIT_S)
 
 
 class PrometheusScrapesLogView(unittest.TestCase):
