@@ -3,7 +3,7 @@
 #   Linux:    cpack -G DEB  ->  temperature-monitor_<version>_<arch>.deb
 #             (programs in /usr/bin, their man pages, README and copyright)
 #   Windows:  cpack -G ZIP  ->  temperature-monitor-<version>-windows-<arch>.zip
-#             (the .exe files side by side with a README.txt and LICENSE.txt)
+#             (the .exe files side by side with a README.txt and the licences)
 #
 # Included last from the top CMakeLists.txt, so that every program's target
 # exists by then: log-view joins the packages as soon as its folder defines it.

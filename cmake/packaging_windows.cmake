@@ -1,14 +1,10 @@
 # The Windows zip: the programs side by side at the top of one folder, with a
-# README.txt for Windows users and the licence, both with CR LF line ends so
+# README.txt for Windows users and the licences, all with CR LF line ends so
 # that Notepad shows them as they are meant.
 
 install(TARGETS ${monitor_programs} RUNTIME DESTINATION .)
 
 set(monitor_generated_dir ${PROJECT_BINARY_DIR}/packaging)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${monitor_generated_dir}/README.txt
-               @ONLY NEWLINE_STYLE CRLF)
-configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${monitor_generated_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${monitor_generated_dir}/README.txt ${monitor_generated_dir}/LICENSE.txt DESTINATION .)
 
 # The licence of each part a program carries from elsewhere (property
 # MONITOR_BUNDLED_LICENCES, "NAME|FILE|COMMENT"; see packaging_debian.cmake),
@@ -33,10 +29,39 @@ foreach(program ${monitor_programs})
     list(APPEND bundled_licence_copies ${copy})
   endforeach()
 endforeach()
+# Every .exe also carries the MinGW-w64 runtime, linked in statically (its
+# start-up code, parts of its C library, winpthreads), whose licences (ZPL 2.1,
+# MIT and others) ask for their notices to come with the programs. Debian's
+# mingw-w64 states them all in one file. An MSVC build has no such runtime.
+set(monitor_runtime_licence_line "")
+if(MINGW)
+  set(MONITOR_MINGW_RUNTIME_LICENCE /usr/share/doc/mingw-w64-common/copyright
+      CACHE FILEPATH "The licences of the MinGW-w64 runtime, put beside the programs in the zip")
+  if(EXISTS ${MONITOR_MINGW_RUNTIME_LICENCE})
+    set(copy ${monitor_generated_dir}/MinGW-w64-LICENSE.txt)
+    add_custom_command(OUTPUT ${copy}
+                       COMMAND ${CMAKE_COMMAND} -DINPUT=${MONITOR_MINGW_RUNTIME_LICENCE} -DOUTPUT=${copy}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+                       DEPENDS ${MONITOR_MINGW_RUNTIME_LICENCE} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+                       VERBATIM)
+    list(APPEND bundled_licence_copies ${copy})
+    # A line of README.txt's list; configure_file gives CR LF only to the
+    # line ends of the template itself.
+    set(monitor_runtime_licence_line "\r\n  MinGW-w64-LICENSE.txt  the licences of MinGW-w64's runtime, in each .exe")
+  else()
+    message(WARNING "No licence of the MinGW-w64 runtime at ${MONITOR_MINGW_RUNTIME_LICENCE} "
+                    "(set MONITOR_MINGW_RUNTIME_LICENCE): the zip will lack it")
+  endif()
+endif()
 if(bundled_licence_copies)
   add_custom_target(bundled_licences ALL DEPENDS ${bundled_licence_copies})
   install(FILES ${bundled_licence_copies} DESTINATION .)
 endif()
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${monitor_generated_dir}/README.txt
+               @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${monitor_generated_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${monitor_generated_dir}/README.txt ${monitor_generated_dir}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" monitor_architecture)
