@@ -4,6 +4,7 @@
 #include <array>
 
 #include "number_format.h"
+#include "temperature_mean.h"
 #include "text_format.h"
 
 using log_reading::appendHundredths;
@@ -13,13 +14,6 @@ namespace {
 // A range of up to this many readings a column is sent whole: uPlot draws
 // that many as cheaply as the extremes, and the hover shows every reading.
 constexpr std::uint64_t kWholeReadingsPerColumn = 2;
-
-// Half up; temperatures are never negative.
-std::int64_t roundedMean(std::int64_t sum, std::uint64_t count)
-{
-    const auto signedCount = static_cast<std::int64_t>(count);
-    return (2 * sum + signedCount) / (2 * signedCount);
-}
 
 void appendTemperatureSummary(std::string& out, const ReadingStore& store)
 {
@@ -31,7 +25,7 @@ void appendTemperatureSummary(std::string& out, const ReadingStore& store)
     out += "{\"min\":";
     appendHundredths(out, totals.lowest);
     out += ",\"mean\":";
-    appendHundredths(out, roundedMean(totals.sum, store.size()));
+    appendHundredths(out, log_reading::meanHundredths(totals.sum, store.size()));
     out += ",\"max\":";
     appendHundredths(out, totals.highest);
     out += '}';
