@@ -1,6 +1,8 @@
 #include "device_link.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <unistd.h>
 #include <vector>
 
@@ -14,7 +16,8 @@ bool DeviceLink::make(const std::string& path, const std::string& device)
         unlink(path.c_str());  // an old link of ours, or someone's: links only are replaced
     }
     if (symlink(device.c_str(), path.c_str()) != 0) {
-        std::perror(("board-sim: " + path).c_str());
+        // Named as the option, so that the message says what PATH was for.
+        std::cerr << "board-sim: --link " << path << ": cannot make the link: " << std::strerror(errno) << '\n';
         return false;
     }
     path_ = path;

@@ -245,8 +245,43 @@ TEST(BoardSim, WithNobodyReadingItsOutputRemovesItsLinkAndFails)
 std::pair<std::filesystem::file_type, std::string> whatIsAt(const std::string& path)
 {
     std::filesystem::file_status status = std::filesystem::symlink_status(path);
-    return {status.type(),
-            std::filesystem::is_symlink(status) ? std::filesystem::read_symlink(path).string() : readWholeFile(path)};
+    std::string content;
+    if (std::filesystem::is_symlink(status)) {
+        content = std::filesystem::read_symlink(path).string();
+    } else if (std::filesystem::is_regular_file(status)) {
+        content = readWholeFile(path);
+    }
+    return {status.type(), content};
+}
+
+// A link that cannot be made ends the run before the device is shown, and
+// what is at its path is left as it was: only a link is ever replaced.
+TEST(BoardSim, SaysWhyItsLinkCannotBeMadeAndLeavesThePathAlone)
+{
+    struct Case {
+        const char* name;
+        const char* link;  // in a scratch folder
+        std::function<void(const std::string&)> prepare;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file there", "com1", [](const std::string& path) { writeWholeFile(path, "mine\n"); }, "File exists"},
+        {"a folder there", "com1", [](const std::string& path) { std::filesystem::create_directory(path); },
+         "File exists"},
+        {"no such folder", "missing/com1", [](const std::string&) {}, "No such file or directory"},
+    };
+    for (const Case& test : cases) {
+        ScratchDir dir;
+        const std::string path = dir.file(test.link);
+        test.prepare(path);
+        auto before = whatIsAt(path);
+        ProgramEnd end = runProgram({{BOARD_SIM_EXE, "--link", path, "--hex", "EB"}, "", {}}, kProgramTimeoutMs);
+
+        EXPECT_EQ(end.exitStatus, 1) << test.name;
+        EXPECT_EQ(end.out, "") << test.name;
+        EXPECT_EQ(end.err, "board-sim: --link " + path + ": cannot make the link: " + test.reason + "\n") << test.name;
+        EXPECT_EQ(whatIsAt(path), before) << test.name;
+    }
 }
 
 // A file put where the link was is someone else's by the time board-sim ends.
