@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "monitor_session.h"
 #include "running_program.h"
 #include "scratch_dir.h"
+#include "split_text.h"
 #include "test_arguments.h"
 
 namespace {
@@ -50,18 +50,6 @@ struct Options {
 };
 
 Options options;
-
-std::vector<std::string> splitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, separator);) {
-        if (!part.empty()) {
-            parts.push_back(part);
-        }
-    }
-    return parts;
-}
 
 ProgramEnd runTool(const std::vector<std::string>& argv, int timeoutMs = kToolTimeoutMs)
 {

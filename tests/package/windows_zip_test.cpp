@@ -14,12 +14,12 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <unistd.h>
 
 #include "pty_board.h"
 #include "running_program.h"
 #include "scratch_dir.h"
+#include "split_text.h"
 #include "test_arguments.h"
 #include "wine_prefix.h"
 
@@ -43,18 +43,6 @@ struct Options {
 };
 
 Options options;
-
-std::vector<std::string> splitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part, separator);) {
-        if (!part.empty()) {
-            parts.push_back(part);
-        }
-    }
-    return parts;
-}
 
 std::string withWindowsLineEnds(const std::string& text)
 {
