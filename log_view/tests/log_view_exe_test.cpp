@@ -116,13 +116,10 @@ TEST(LogViewExe, FollowsACrLfLogAndServesItsCsv)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!takeOption(arg, "--exe", options.exe) && !takeOption(arg, "--wine", options.tools.wine) &&
-            !takeOption(arg, "--wineserver", options.tools.wineserver)) {
-            std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
-            return 2;
-        }
+    if (!takeOptions(
+            argc, argv,
+            {{"--exe", &options.exe}, {"--wine", &options.tools.wine}, {"--wineserver", &options.tools.wineserver}})) {
+        return 2;
     }
     return RUN_ALL_TESTS();
 }

@@ -369,13 +369,12 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     std::string programs;
     std::string bundled;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (!takeOption(arg, "--deb-dir", options.debDir) && !takeOption(arg, "--programs", programs) &&
-            !takeOption(arg, "--readme", options.readme) && !takeOption(arg, "--bundled", bundled)) {
-            std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
-            return 2;
-        }
+    if (!takeOptions(argc, argv,
+                     {{"--deb-dir", &options.debDir},
+                      {"--programs", &programs},
+                      {"--readme", &options.readme},
+                      {"--bundled", &bundled}})) {
+        return 2;
     }
     options.programs = splitAt(programs, ',');
     options.bundled = splitAt(bundled, ',');

@@ -267,16 +267,16 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     std::string programs;
     std::string bundled;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (!takeOption(arg, "--zip", options.zip) && !takeOption(arg, "--programs", programs) &&
-            !takeOption(arg, "--wine", options.tools.wine) &&
-            !takeOption(arg, "--wineserver", options.tools.wineserver) &&
-            !takeOption(arg, "--objdump", options.objdump) && !takeOption(arg, "--licence", options.licence) &&
-            !takeOption(arg, "--linux-log-plot", options.linuxLogPlot) && !takeOption(arg, "--bundled", bundled)) {
-            std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
-            return 2;
-        }
+    if (!takeOptions(argc, argv,
+                     {{"--zip", &options.zip},
+                      {"--programs", &programs},
+                      {"--wine", &options.tools.wine},
+                      {"--wineserver", &options.tools.wineserver},
+                      {"--objdump", &options.objdump},
+                      {"--licence", &options.licence},
+                      {"--linux-log-plot", &options.linuxLogPlot},
+                      {"--bundled", &bundled}})) {
+        return 2;
     }
     options.programs = splitAt(programs, ',');
     options.bundled = splitAt(bundled, ',');
