@@ -10,9 +10,14 @@ std::string headerText(const HttpResponse& response)
     return text.str();
 }
 
-void closeStream(boost::beast::tcp_stream& stream)
+void closeSocket(boost::asio::ip::tcp::socket& socket)
 {
     boost::beast::error_code ignored;
-    stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-    stream.socket().close(ignored);
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    socket.close(ignored);
+}
+
+void closeStream(boost::beast::tcp_stream& stream)
+{
+    closeSocket(stream.socket());
 }

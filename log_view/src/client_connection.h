@@ -32,5 +32,7 @@ private:
 
 // The status line and headers of `response`, as they are sent.
 std::string headerText(const HttpResponse& response);
-// Ends the connection; whatever was pending on it fails.
+// Ends the connection; whatever was pending on it fails. Its errors are
+// dropped: the client is gone either way.
+void closeSocket(boost::asio::ip::tcp::socket& socket);
 void closeStream(boost::beast::tcp_stream& stream);

@@ -22,11 +22,8 @@ const char kBusyAnswer[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: te
 void turnAway(Tcp::socket socket)
 {
     auto held = std::make_shared<Tcp::socket>(std::move(socket));
-    net::async_write(*held, net::buffer(kBusyAnswer, sizeof kBusyAnswer - 1), [held](beast::error_code, std::size_t) {
-        beast::error_code ignored;
-        held->shutdown(Tcp::socket::shutdown_send, ignored);
-        held->close(ignored);
-    });
+    net::async_write(*held, net::buffer(kBusyAnswer, sizeof kBusyAnswer - 1),
+                     [held](beast::error_code, std::size_t) { closeSocket(*held); });
 }
 
 }  // namespace
