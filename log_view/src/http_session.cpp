@@ -45,6 +45,10 @@ private:
         parser_.emplace();
         parser_->header_limit(kMaxHeaderBytes);
         parser_->body_limit(kMaxBodyBytes);
+        // On past the header to a body already received: otherwise the parser
+        // stops after the header and the body would wait for bytes that the
+        // client, having sent them all, never sends.
+        parser_->eager(true);
         requestBytes_ = buffer_.size();  // what a client sent ahead belongs to this request
         stream_.expires_after(kReadTimeout);
         parseBuffered();

@@ -142,6 +142,25 @@ class SecurityTest(LogViewTestCase):
         self.assertEqual((status, body), (200, b""))
         self.assertGreater(int(headers["Content-Length"]), 0)
 
+    def test_a_request_with_a_small_body_is_answered_at_once(self):
+        # The body is read and set aside, whether it came with the header or
+        # after it, and the next request on the connection is answered too.
+        host = f"Host: 127.0.0.1:{self.view.port}\r\n"
+        close = f"GET /nothing-here HTTP/1.1\r\n{host}Connection: close\r\n\r\n"
+        cases = [
+            ("POST with a form", f"POST / HTTP/1.1\r\n{host}Content-Length: 3\r\n\r\nx=1", b" 405 "),
+            ("GET with a body", f"GET /api/status HTTP/1.1\r\n{host}Content-Length: 7\r\n\r\nignored", b" 200 "),
+            ("GET with a chunked body",
+             f"GET /api/status HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+             b" 200 "),
+        ]
+        for name, request, expected in cases:
+            with self.subTest(name):
+                answer = self.raw_exchange((request + close).encode())
+                self.assertTrue(answer.startswith(b"HTTP/1.1" + expected), answer[:200])
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 2, answer)
+                self.assertIn(b"HTTP/1.1 404 ", answer)
+
     def test_unknown_paths_are_404_and_never_reach_the_file_system(self):
         paths = ["/log_fac.txt", "/../log_fac.txt", "/%2e%2e/log_fac.txt", "/app.js/../log_fac.txt",
                  "//etc/passwd", "/etc/passwd", "/index.html", "/api", "/api/status/", "/log.csv?x=1",
