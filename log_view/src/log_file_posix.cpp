@@ -9,7 +9,10 @@ namespace {
 
 class ReadDescriptor {
 public:
-    explicit ReadDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    // Non-blocking, so that a FIFO given as the log opens at once (and is
+    // then refused as no regular file) instead of holding the server until
+    // something writes to it.
+    explicit ReadDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ReadDescriptor(const ReadDescriptor&) = delete;
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
     ~ReadDescriptor()
