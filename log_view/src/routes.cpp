@@ -83,6 +83,11 @@ Routes::Routes(const LogFollower& follower, HostCheck hostCheck) : follower_(fol
 
 Reply Routes::answer(const HttpRequest& request) const
 {
+    if (request.count(http::field::host) > 1) {
+        // Which of two names counts is up to whoever reads them: a proxy in
+        // front could pass on a foreign one behind the one checked here.
+        return textReply(http::status::bad_request, "A request names its host once.");
+    }
     const auto host = request.find(http::field::host);
     if (host == request.end() || !hostCheck_.allows(standardView(host->value()))) {
         return textReply(http::status::forbidden, "This address is not the one log-view serves.");

@@ -132,6 +132,15 @@ class SecurityTest(LogViewTestCase):
                     if expected == 403:
                         self.assertNotIn(b"23.50", body)
 
+    def test_a_request_naming_two_hosts_is_refused(self):
+        this = f"127.0.0.1:{self.view.port}"
+        for hosts in [(this, "evil.example"), ("evil.example", this), (this, this)]:
+            with self.subTest(hosts=hosts):
+                lines = "".join(f"Host: {host}\r\n" for host in hosts)
+                answer = self.raw_exchange(f"GET /api/status HTTP/1.1\r\n{lines}Connection: close\r\n\r\n".encode())
+                self.assertTrue(answer.startswith(b"HTTP/1.1 400 "), answer[:200])
+                self.assertNotIn(b"following", answer)
+
     def test_only_get_and_head_are_answered(self):
         for method in ["POST", "PUT", "DELETE", "PATCH", "OPTIONS", "TRACE", "CONNECT"]:
             with self.subTest(method):
