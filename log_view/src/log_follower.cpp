@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "log_format.h"
+
 namespace {
 
-// The longest line the log holds is a temperature of five digits and two
-// decimals; anything much longer is no reading, and is not kept whole.
-constexpr std::size_t kMaxLineLength = 64;
 // How much of the log one look reads: a large log is taken in pieces of this
 // size, each a few milliseconds of work, with pages served in between.
 constexpr std::size_t kMaxBytesPerLook = std::size_t{4} << 20;
 
 }  // namespace
 
-LogFollower::LogFollower(std::string path) : path_(std::move(path)), splitter_(kMaxLineLength) {}
+LogFollower::LogFollower(std::string path) : path_(std::move(path)), splitter_(log_reading::kLongestLineRead) {}
 
 bool LogFollower::poll()
 {
@@ -88,8 +87,7 @@ void LogFollower::startRun(std::string notice)
 
 void LogFollower::take(const log_reading::SplitLine& line)
 {
-    // A line too long is checked by its start, which no reading line is as long as.
-    const LineOutcome outcome = reader_.take(line.text);
+    const LineOutcome outcome = reader_.take(line.text, line.tooLong);
     if (outcome == LineOutcome::Reading) {
         const Reading reading = reader_.reading();
         store_.add(reading);

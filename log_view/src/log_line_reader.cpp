@@ -1,8 +1,9 @@
 #include "log_line_reader.h"
 
-LineOutcome LogLineReader::take(std::string_view line)
+LineOutcome LogLineReader::take(std::string_view line, bool tooLong)
 {
-    log_reading::CheckedLine checked = checker_.check(line);
+    // A line too long is refused by its start, which may look like a reading.
+    log_reading::CheckedLine checked = tooLong ? checker_.checkTooLong(line) : checker_.check(line);
     switch (checked.kind) {
     case log_reading::LineKind::Temperature:
         reading_.hundredths = checked.number;

@@ -18,8 +18,8 @@ enum class LineOutcome {
 class LogLineReader {
 public:
     // `line` has its line end removed; for a line too long to be anything the
-    // log holds, its start.
-    LineOutcome take(std::string_view line);
+    // log holds (`tooLong`), its start.
+    LineOutcome take(std::string_view line, bool tooLong);
     // For a log that starts again from its first line.
     void reset() { *this = LogLineReader(); }
 

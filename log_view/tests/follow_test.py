@@ -114,6 +114,10 @@ class FollowTest(LogViewTestCase):
              'line 5: expected a temperature line, found a value: " 42"'),
             ("a binary line", "\x01\x02\x7f\n", 'line 5: not a reading line: "\\x01\\x02\\x7f"'),
             ("a line of 100 KB", "9" * 100_000 + "\n", "line 5: not a reading line: \"9999"),
+            # Long lines whose starts, all that is kept of them, look like a temperature.
+            ("a long line starting like a temperature", "0" * 60 + "1.50" + "x" * 40 + "\n",
+             "line 5: not a reading line: \"0000"),
+            ("a longer line starting like a temperature", "0" * 252 + "1.50" + "x\n", "line 5: not a reading line: \"0000"),
         ]
         for name, bad, message in cases:
             with self.subTest(name):
