@@ -1,8 +1,11 @@
 #include "csv_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
+#include <charconv>
+#include <string_view>
 
 #include "csv_rows.h"
 
@@ -13,9 +16,13 @@ namespace {
 
 // CSV rows sent at a time: about 64 KB, a few hundred microseconds to make.
 constexpr std::uint64_t kCsvRowsPerPiece = 4096;
+// A chunk's size in hexadecimal: 16 digits hold any size_t.
+constexpr std::size_t kChunkSizeDigits = 16;
+constexpr int kHexBase = 16;
 
 // Sends the whole run as CSV, a piece at a time, each once the client has
-// taken the one before; a new run starting meanwhile cuts it short.
+// taken the one before; a new run starting meanwhile cuts it short. Chunked
+// (for HTTP/1.1), so that a CSV cut short is told from a whole one.
 class CsvStream : public std::enable_shared_from_this<CsvStream> {
 public:
     CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower)
@@ -26,7 +33,9 @@ public:
 
     void start(const HttpResponse& header)
     {
-        out_ = headerText(header) + kCsvHeader;
+        chunked_ = header.chunked();
+        out_ = headerText(header);
+        appendPiece(kCsvHeader);
         write();
     }
 
@@ -40,16 +49,48 @@ private:
 
     void onWritten(beast::error_code error, std::size_t)
     {
-        const bool runChanged = follower_.status().runs != run_;
-        if (error || runChanged || next_ == end_) {
+        if (error || ended_) {
             closeStream(stream_);
             return;
         }
-        const std::uint64_t pieceEnd = std::min(end_, next_ + kCsvRowsPerPiece);
         out_.clear();
-        appendCsvRows(out_, follower_.readings(), next_, pieceEnd);
+        if (next_ == end_) {
+            // The last chunk, empty, says the run is whole; without chunks,
+            // the connection's end is all there is.
+            ended_ = true;
+            if (chunked_) {
+                appendPiece({});
+                write();
+            } else {
+                closeStream(stream_);
+            }
+            return;
+        }
+        if (follower_.status().runs != run_) {
+            closeStream(stream_);  // with no last chunk: the client sees the CSV was cut short
+            return;
+        }
+        const std::uint64_t pieceEnd = std::min(end_, next_ + kCsvRowsPerPiece);
+        rows_.clear();
+        appendCsvRows(rows_, follower_.readings(), next_, pieceEnd);
         next_ = pieceEnd;
+        appendPiece(rows_);
         write();
+    }
+
+    // `text` as the next part of the body: a chunk when the answer is chunked.
+    void appendPiece(std::string_view text)
+    {
+        if (chunked_) {
+            std::array<char, kChunkSizeDigits> digits{};
+            const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), text.size(), kHexBase).ptr;
+            out_.append(digits.data(), end);
+            out_ += "\r\n";
+        }
+        out_ += text;
+        if (chunked_) {
+            out_ += "\r\n";
+        }
     }
 
     beast::tcp_stream stream_;
@@ -58,6 +99,9 @@ private:
     std::uint64_t run_;
     std::uint64_t end_;
     std::uint64_t next_ = 0;
+    bool chunked_ = false;
+    bool ended_ = false;
+    std::string rows_;
     std::string out_;
 };
 

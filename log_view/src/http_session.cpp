@@ -22,6 +22,7 @@ namespace {
 constexpr std::uint32_t kMaxHeaderBytes = 8 * 1024;
 // GET and HEAD carry no body; a small one is read and ignored, a large one refused.
 constexpr std::uint64_t kMaxBodyBytes = 1024;
+constexpr unsigned kHttp11 = 11;
 // Read from a client at a time.
 constexpr std::size_t kReadPieceBytes = 4096;
 // A client that sends no complete request for this long is dropped.
@@ -106,6 +107,9 @@ private:
         const bool headOnly = request.method() == http::verb::head;
         if (reply.streamed != Streamed::No) {
             reply.response.keep_alive(false);
+            if (reply.streamed == Streamed::Csv && request.version() >= kHttp11) {
+                reply.response.chunked(true);  // an HTTP/1.0 client knows no chunks
+            }
             if (headOnly) {
                 send(std::move(reply.response), true, false);
             } else {

@@ -2,6 +2,7 @@
 they come from, the command line, and every request a hostile page or client
 could send."""
 
+import http.client
 import json
 import random
 import socket
@@ -49,6 +50,43 @@ class CsvTest(LogViewTestCase):
         view = self.start_log_view()
         view.wait_for_status(lambda s: s["count"] == len(readings))
         self.assertEqual(view.request("/log.csv")[2], expected_csv(readings))
+
+
+    def test_a_csv_cut_short_by_a_new_run_shows_as_cut(self):
+        readings = [(2000 + i % 500, i % 256) for i in range(1_000_000)]
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == len(readings))
+        # A client that reads slowly: most of the CSV is still to come when the monitor starts again.
+        client = socket.socket()
+        client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        client.settimeout(STEP_TIMEOUT_S)
+        client.connect((view.host, view.port))
+        connection = http.client.HTTPConnection(view.host, view.port, timeout=STEP_TIMEOUT_S)
+        connection.sock = client
+        try:
+            connection.request("GET", "/log.csv")
+            response = connection.getresponse()
+            self.assertEqual(response.read(1000), expected_csv(readings)[:1000])
+            self.write_log("")
+            view.wait_for_status(lambda s: s["run"] == 2)
+            with self.assertRaises(http.client.IncompleteRead):
+                response.read()
+        finally:
+            connection.close()
+
+    def test_csv_to_an_http_1_0_client_ends_with_the_connection(self):
+        self.write_log(reading_lines(SAMPLE))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
+        with socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S) as connection:
+            connection.sendall(f"GET /log.csv HTTP/1.0\r\nHost: {view.host}:{view.port}\r\n\r\n".encode())
+            answer = b""
+            while chunk := connection.recv(65536):
+                answer += chunk
+        header, body = answer.split(b"\r\n\r\n", 1)
+        self.assertNotIn(b"chunked", header.lower())
+        self.assertEqual(body, expected_csv(SAMPLE))
 
 
 class RangeTest(LogViewTestCase):
