@@ -3,6 +3,7 @@ the real monitor writing the log from board-sim: what a person watching the
 board sees."""
 
 import os
+import signal
 import time
 import unittest
 
@@ -207,6 +208,22 @@ class BrowserTest(LogViewTestCase):
         again = LogView(self.log, "--port", str(port))
         self.addCleanup(again.stop)
         page = self.wait_for_page(lambda p: not p["connectionLost"] and p["count"] == count_text(3))
+        self.assertEqual(page["readings"], [1, 2, 3])
+
+    def test_a_log_view_that_stops_answering_shows_as_lost_and_is_taken_up_again(self):
+        self.write_log(reading_lines([(2000, 1), (2100, 2)]))
+        view = self.start_log_view()
+        self.open_page(view)
+        self.wait_for_page(lambda p: p["count"] == count_text(2))
+        # Stopped dead, as a hung program or a network gone quiet: the
+        # connection stays open and nothing comes on it, not even its end.
+        view.process.send_signal(signal.SIGSTOP)
+        try:
+            self.wait_for_page(lambda p: p["connectionLost"], timeout=60)
+            self.write_log(reading_lines([(2200, 3)]), mode="a")
+        finally:
+            view.process.send_signal(signal.SIGCONT)
+        page = self.wait_for_page(lambda p: not p["connectionLost"] and p["count"] == count_text(3), timeout=60)
         self.assertEqual(page["readings"], [1, 2, 3])
 
     def chart_colours(self):

@@ -7,6 +7,11 @@
   // Readings the followed chart shows: the newest this many.
   const FOLLOW_WINDOW = 1000;
   const RECONNECT_DELAY_MS = 2000;
+  // A connection that dies without closing (log-view stopped dead, a network
+  // gone quiet) reports no error. After this long without an update the page
+  // asks log-view itself, and takes no answer in time as a lost connection.
+  const QUIET_LIMIT_MS = 10000;
+  const PROBE_TIMEOUT_MS = 5000;
 
   const elements = {};
   for (const id of ["log-name", "connection", "count", "latest-temperature", "latest-value", "min", "mean", "max",
@@ -174,19 +179,56 @@
     drawTail();
   }
 
+  let events = null;
+  let lastHeard = Date.now();
+
   function connect() {
-    const events = new EventSource("/events");
+    events = new EventSource("/events");
+    const opened = events;
     events.onopen = () => {
+      lastHeard = Date.now();
       elements.connection.hidden = true;
       state.tail = [[], [], []];  // the first update after a (re)connection carries the newest readings again
     };
-    events.onmessage = message => takeUpdate(JSON.parse(message.data));
+    events.onmessage = message => {
+      lastHeard = Date.now();
+      takeUpdate(JSON.parse(message.data));
+    };
     events.onerror = () => {
       elements.connection.hidden = false;
-      if (events.readyState === EventSource.CLOSED) {
+      if (opened.readyState === EventSource.CLOSED && opened === events) {
         setTimeout(connect, RECONNECT_DELAY_MS);  // refused outright: the browser will not retry by itself
       }
     };
+  }
+
+  // A quiet stream is fine while log-view answers and has nothing new; a
+  // status that differs from the one shown means the stream missed it.
+  let probing = false;
+
+  async function checkQuietConnection() {
+    if (probing || Date.now() - lastHeard < QUIET_LIMIT_MS) {
+      return;
+    }
+    probing = true;
+    let status = null;
+    try {
+      const response = await fetch("/api/status", {signal: AbortSignal.timeout(PROBE_TIMEOUT_MS)});
+      status = response.ok ? await response.json() : null;
+    } catch (error) {
+      status = null;  // no answer in time, or none at all
+    }
+    probing = false;
+    if (status && status.run === state.run && status.count === state.count) {
+      lastHeard = Date.now();
+      return;
+    }
+    if (!status) {
+      elements.connection.hidden = false;
+    }
+    events.close();
+    connect();
+    lastHeard = Date.now();  // the new connection's time to open
   }
 
   elements.follow.addEventListener("click", follow);
@@ -215,4 +257,5 @@
 
   showView();
   connect();
+  setInterval(checkQuietConnection, QUIET_LIMIT_MS / 2);
 })();
