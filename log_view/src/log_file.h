@@ -25,9 +25,13 @@ struct LogLook {
     std::uint64_t size = 0;
     std::string head;   // the first kLogHeadBytes (or all, when it is shorter)
     std::string bytes;  // what was read, from the offset asked for
+    // After a look that found a file there but could not follow it, why
+    // ("is a folder, not a log"); empty when there was no file at all.
+    std::string unreadable;
 };
 
-// False when there is no log at `path` (or it cannot be opened). Otherwise
+// False when there is no log at `path`, or one that cannot be followed (then
+// `look.unreadable` says why). Otherwise
 // fills `look`, with at most `maxBytes` bytes from `offset` on when the log is
 // longer than that.
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look);

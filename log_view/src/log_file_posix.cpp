@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "log_file.h"
@@ -47,9 +49,18 @@ void readAt(int fd, std::uint64_t offset, std::size_t count, std::string& out)
 
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)
 {
+    look.unreadable.clear();
     ReadDescriptor file(path);
     struct stat facts {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    if (file.fd() < 0) {
+        // No file there, or none of the folders on the way: simply missing.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            look.unreadable = "cannot be opened (" + std::generic_category().message(errno) + ")";
+        }
+        return false;
+    }
+    if (::fstat(file.fd(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        look.unreadable = S_ISDIR(facts.st_mode) ? "is a folder, not a log" : "is not a regular file";
         return false;
     }
     look.identity = {static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};

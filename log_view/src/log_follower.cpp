@@ -62,7 +62,10 @@ bool LogFollower::sameStart() const
 
 void LogFollower::logGone()
 {
-    if (identity_) {
+    if (!look_.unreadable.empty()) {
+        // Something is there: "waiting for it to appear" would mislead.
+        runNotice_ = path_ + " " + look_.unreadable + ": waiting until it is a log that can be read.";
+    } else if (identity_) {
         runNotice_ = "The log was removed: waiting for it to appear again.";
     }
     identity_.reset();

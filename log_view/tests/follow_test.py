@@ -80,20 +80,26 @@ class FollowTest(LogViewTestCase):
         back = view.wait_for_status(lambda s: s["state"] == "following" and s["count"] == 2)
         self.assertEqual((back["run"], back["notice"]), (2, "The log is back: a new run."))
 
-    def test_a_log_that_is_no_file_is_waited_for_like_a_missing_one(self):
-        cases = {"a folder": (os.mkdir, os.rmdir), "a FIFO": (os.mkfifo, os.remove)}
-        for name, (make, remove) in cases.items():
+    def test_a_log_that_cannot_be_read_is_waited_for_and_said_so(self):
+        cases = {
+            "a folder": (os.mkdir, os.rmdir, "is a folder, not a log"),
+            "a FIFO": (os.mkfifo, os.remove, "is not a regular file"),
+            "a link to itself": (lambda path: os.symlink(path, path), os.remove,
+                                 "cannot be opened (Too many levels of symbolic links)"),
+        }
+        for number, (name, (make, remove, why)) in enumerate(cases.items()):
             with self.subTest(name):
+                self.log = self.dir.file(f"log{number}.txt")
                 make(self.log)
                 view = self.start_log_view()
                 waiting = view.wait_for_status(lambda s: s["state"] == "waiting")
                 self.assertEqual((waiting["run"], waiting["count"]), (0, 0))
+                self.assertEqual(waiting["notice"], f"{self.log} {why}: waiting until it is a log that can be read.")
                 remove(self.log)
                 self.write_log(reading_lines([(2000, 5)]))
                 found = view.wait_for_status(lambda s: s["count"] == 1)
-                self.assertEqual((found["state"], found["run"]), ("following", 1))
+                self.assertEqual((found["state"], found["run"], found["notice"]), ("following", 1, ""))
                 view.stop()
-                os.remove(self.log)
 
     def test_a_replaced_log_is_noticed(self):
         self.write_log(reading_lines([(2000, 5), (2001, 6)]))
