@@ -65,8 +65,10 @@ void LogFollower::logGone()
     if (!look_.unreadable.empty()) {
         // Something is there: "waiting for it to appear" would mislead.
         runNotice_ = path_ + " " + look_.unreadable + ": waiting until it is a log that can be read.";
-    } else if (identity_) {
+    } else if (status_.runs > 0) {
         runNotice_ = "The log was removed: waiting for it to appear again.";
+    } else {
+        runNotice_.clear();  // nothing there, and never was: the page's own waiting notice says it
     }
     identity_.reset();
     status_.following = false;

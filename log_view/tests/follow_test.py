@@ -96,6 +96,8 @@ class FollowTest(LogViewTestCase):
                 self.assertEqual((waiting["run"], waiting["count"]), (0, 0))
                 self.assertEqual(waiting["notice"], f"{self.log} {why}: waiting until it is a log that can be read.")
                 remove(self.log)
+                gone = view.wait_for_status(lambda s: s["notice"] != waiting["notice"])
+                self.assertEqual((gone["state"], gone["notice"]), ("waiting", ""))
                 self.write_log(reading_lines([(2000, 5)]))
                 found = view.wait_for_status(lambda s: s["count"] == 1)
                 self.assertEqual((found["state"], found["run"], found["notice"]), ("following", 1, ""))
