@@ -11,10 +11,14 @@ namespace {
 
 class ReadDescriptor {
 public:
-    // Non-blocking, so that a FIFO given as the log opens at once (and is
-    // then refused as no regular file) instead of holding the server until
-    // something writes to it.
-    explicit ReadDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    // Non-blocking, so that a FIFO put at the log's path between the look at
+    // its type and the open opens at once (and is then refused as no regular
+    // file) instead of holding the server until something writes to it; and
+    // no terminal opened so becomes log-view's controlling one.
+    explicit ReadDescriptor(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+    {
+    }
     ReadDescriptor(const ReadDescriptor&) = delete;
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
     ~ReadDescriptor()
@@ -45,13 +49,28 @@ void readAt(int fd, std::uint64_t offset, std::size_t count, std::string& out)
     out.resize(got);
 }
 
+bool isLog(const struct stat& facts, LogLook& look)
+{
+    if (S_ISREG(facts.st_mode)) {
+        return true;
+    }
+    look.unreadable = S_ISDIR(facts.st_mode) ? "is a folder, not a log" : "is not a regular file";
+    return false;
+}
+
 }  // namespace
 
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)
 {
     look.unreadable.clear();
-    ReadDescriptor file(path);
     struct stat facts {};
+    // What is no regular file is refused before it is ever opened: opening
+    // a serial device given by mistake raises its DTR line, which resets
+    // many boards, and opening a FIFO lets its writer go on.
+    if (::stat(path.c_str(), &facts) == 0 && !isLog(facts, look)) {
+        return false;
+    }
+    ReadDescriptor file(path);
     if (file.fd() < 0) {
         // No file there, or none of the folders on the way: simply missing.
         if (errno != ENOENT && errno != ENOTDIR) {
@@ -59,8 +78,11 @@ bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxByt
         }
         return false;
     }
-    if (::fstat(file.fd(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        look.unreadable = S_ISDIR(facts.st_mode) ? "is a folder, not a log" : "is not a regular file";
+    if (::fstat(file.fd(), &facts) != 0) {
+        look.unreadable = "cannot be read (" + std::generic_category().message(errno) + ")";
+        return false;
+    }
+    if (!isLog(facts, look)) {
         return false;
     }
     look.identity = {static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)};

@@ -3,6 +3,7 @@ emptied, removed, replaced, missing at the start, and lines that are no
 readings. Seen through its status and its live event stream."""
 
 import os
+import threading
 import time
 import unittest
 
@@ -95,6 +96,8 @@ class FollowTest(LogViewTestCase):
                 waiting = view.wait_for_status(lambda s: s["state"] == "waiting")
                 self.assertEqual((waiting["run"], waiting["count"]), (0, 0))
                 self.assertEqual(waiting["notice"], f"{self.log} {why}: waiting until it is a log that can be read.")
+                if name == "a FIFO":
+                    self.assert_never_opened(self.log)
                 remove(self.log)
                 gone = view.wait_for_status(lambda s: s["notice"] != waiting["notice"])
                 self.assertEqual((gone["state"], gone["notice"]), ("waiting", ""))
@@ -102,6 +105,22 @@ class FollowTest(LogViewTestCase):
                 found = view.wait_for_status(lambda s: s["count"] == 1)
                 self.assertEqual((found["state"], found["run"], found["notice"]), ("following", 1, ""))
                 view.stop()
+
+    def assert_never_opened(self, fifo):
+        """What is no regular file must not even be opened (a serial device
+        would have its DTR line raised, resetting the board). A FIFO shows it:
+        a writer's open returns only once a reader opens it too."""
+        opened = threading.Event()
+
+        def open_for_writing():
+            os.close(os.open(fifo, os.O_WRONLY))
+            opened.set()
+        writer = threading.Thread(target=open_for_writing)
+        writer.start()
+        # log-view looks at the log every 50 ms: 20 looks.
+        self.assertFalse(opened.wait(1.0), "log-view opened the FIFO")
+        os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))  # lets the writer go
+        writer.join()
 
     def test_a_replaced_log_is_noticed(self):
         self.write_log(reading_lines([(2000, 5), (2001, 6)]))
