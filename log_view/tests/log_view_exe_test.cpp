@@ -60,10 +60,39 @@ std::string httpGet(int port, const std::string& path)
     return answer;
 }
 
+// Chunks come as their size in hex, a line end, the bytes, a line end; a
+// size of 0 ends the body.
+std::string joinChunks(const std::string& chunked)
+{
+    constexpr int kHex = 16;
+    constexpr std::size_t kLineEnd = 2;
+    std::string whole;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t sizeEnd = chunked.find("\r\n", at);
+        if (sizeEnd == std::string::npos) {
+            return whole + "(cut short)";
+        }
+        const std::size_t size = std::stoul(chunked.substr(at, sizeEnd - at), nullptr, kHex);
+        if (size == 0) {
+            return whole;
+        }
+        whole += chunked.substr(sizeEnd + kLineEnd, size);
+        at = sizeEnd + kLineEnd + size + kLineEnd;
+    }
+}
+
+// The body of an answer, put together from its chunks when it came chunked
+// (as /log.csv does to an HTTP/1.1 client).
 std::string bodyOf(const std::string& answer)
 {
     const std::size_t end = answer.find("\r\n\r\n");
-    return end == std::string::npos ? "" : answer.substr(end + 4);
+    if (end == std::string::npos) {
+        return "";
+    }
+    const std::string body = answer.substr(end + 4);
+    const bool chunked = answer.substr(0, end).find("\r\nTransfer-Encoding: chunked") != std::string::npos;
+    return chunked ? joinChunks(body) : body;
 }
 
 void appendToFile(const std::string& path, const std::string& text)
