@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <unistd.h>
 
-const char kUsage[] = "usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N]]\n"
+const char kUsage[] = "Usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N]]\n"
                       "\n"
                       "Plays the temperature board on a new pseudo-terminal. The first line printed\n"
                       "is the device to open (for the monitor: COM1_DEVICE=<device>).\n"

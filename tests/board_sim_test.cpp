@@ -56,7 +56,7 @@ TEST(BoardSim, GeneratesPlausibleReadingsThatTheMonitorShowsAndLogs)
 // Each answers on standard output and ends at once, without making a board.
 TEST(BoardSim, PrintsItsVersionAndItsHelp)
 {
-    const std::string helpStart = "usage: board-sim ";
+    const std::string helpStart = "Usage: board-sim ";
     const std::string versionLine = "  --version     show the version\n";
     for (const std::string option : {"--help", "-h"}) {
         ProgramEnd end = runProgram({{BOARD_SIM_EXE, option}, "", {}}, kProgramTimeoutMs);
@@ -124,7 +124,7 @@ TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
         EXPECT_EQ(end.exitStatus, 2) << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
         EXPECT_EQ(end.out, "") << arguments[0];
         EXPECT_EQ(end.err.rfind("board-sim: ", 0), 0u) << end.err;
-        EXPECT_NE(end.err.find("usage: board-sim"), std::string::npos) << end.err;
+        EXPECT_NE(end.err.find("Usage: board-sim"), std::string::npos) << end.err;
     }
 }
 
@@ -153,7 +153,7 @@ TEST(BoardSim, SaysWhichArgumentIsWrong)
 
         EXPECT_EQ(end.exitStatus, 2) << test.message;
         EXPECT_EQ(end.out, "") << test.message;
-        EXPECT_EQ(end.err.rfind("board-sim: " + test.message + "\n\nusage: board-sim ", 0), 0u) << end.err;
+        EXPECT_EQ(end.err.rfind("board-sim: " + test.message + "\n\nUsage: board-sim ", 0), 0u) << end.err;
     }
 }
 
@@ -171,7 +171,7 @@ TEST(BoardSim, TakesNumbersAtTheEdgesOfTheirRanges)
 TEST(BoardSim, SaysWhyAFileCannotBeRead)
 {
     ProgramEnd end = runProgram({{BOARD_SIM_EXE, "--file", "/"}, "", {}}, kProgramTimeoutMs);
-    EXPECT_EQ(end.err.rfind("board-sim: --file: cannot read /: Is a directory\n\nusage: board-sim", 0), 0u) << end.err;
+    EXPECT_EQ(end.err.rfind("board-sim: --file: cannot read /: Is a directory\n\nUsage: board-sim", 0), 0u) << end.err;
 }
 
 // board-sim started with a link in a scratch folder, once it has shown its device.
