@@ -112,6 +112,18 @@ fs::path writeTemporaryBeside(const std::string& path, const fs::path& target, c
     throw ChartFileError(cannotWrite(path, "no free name for a temporary file"));
 }
 
+// A chart that replaces one keeps that one's permissions (a chart the user
+// made private stays private), as an editor's save does. Failing to copy
+// them is tolerated: the chart itself is still written, with the usual ones.
+void keepPermissionsOf(const fs::path& target, const fs::path& temporary)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    if (!error && fs::is_regular_file(status)) {
+        fs::permissions(temporary, status.permissions(), fs::perm_options::replace, error);
+    }
+}
+
 void moveIntoPlace(const std::string& path, const fs::path& temporary, const fs::path& target)
 {
     std::error_code error;
@@ -133,6 +145,7 @@ void writeFileWhole(const std::string& path, const std::string& contents)
     const fs::path target = followLinks(path);
     refuseAnythingButAFile(path, target);
     const fs::path temporary = writeTemporaryBeside(path, target, contents);
+    keepPermissionsOf(target, temporary);
     try {
         moveIntoPlace(path, temporary, target);
     } catch (...) {

@@ -177,6 +177,26 @@ TEST(ChartFile, TheTemporaryFileTakesNoNameThatIsThere)
     }
 }
 
+TEST(ChartFile, AReplacedChartKeepsItsPermissions)
+{
+    const std::pair<const char*, fs::perms> charts[] = {
+        {"private", fs::perms::owner_read | fs::perms::owner_write},
+        {"read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+    };
+    for (const auto& [name, permissions] : charts) {
+        SCOPED_TRACE(name);
+        ScratchDir workspace;
+        writeWholeFile(workspace.file("log_fac.txt"), kLog);
+        writeWholeFile(workspace.file("chart.svg"), "an old chart");
+        fs::permissions(workspace.file("chart.svg"), permissions);
+        const ProgramEnd result = runLogPlot(workspace, {"log_fac.txt", "chart.svg"});
+
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_TRUE(isChart(readWholeFile(workspace.file("chart.svg"))));
+        EXPECT_EQ(fs::status(workspace.file("chart.svg")).permissions(), permissions);
+    }
+}
+
 // A chart that cannot be written whole (here: no file may grow past 0 bytes)
 // leaves neither its temporary file nor a change to the chart that was there.
 TEST(ChartFile, AChartNotWrittenWholeLeavesNoTemporaryFile)
