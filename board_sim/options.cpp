@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <set>
 #include <type_traits>
 #include <unistd.h>
 
@@ -219,7 +220,7 @@ bool fitsEarlierOptions(const std::string& name, std::string& bytesOption, std::
                         std::string& error)
 {
     if (isGivenBytesOption(name)) {
-        if (!bytesOption.empty() && bytesOption != name) {
+        if (!bytesOption.empty()) {
             error = name + " cannot be given with " + bytesOption;
         } else if (!generatorOption.empty()) {
             error = generatorOption + " is for generated readings, not with " + name;
@@ -243,6 +244,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
     Options options;
     std::string bytesOption;      // the --hex or --file given, if any
     std::string generatorOption;  // the first of --rate, --count, --seed given
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "-h" || name == "--help") {
@@ -259,6 +261,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
         }
         if (!isKnownOption(name)) {
             error = "unknown option: " + name;
+            return std::nullopt;
+        }
+        // A second --hex or --rate would silently undo the first.
+        if (!given.insert(name).second) {
+            error = name + " is given twice";
             return std::nullopt;
         }
         if (!fitsEarlierOptions(name, bytesOption, generatorOption, error)) {

@@ -145,6 +145,9 @@ TEST(BoardSim, SaysWhichArgumentIsWrong)
         {{"--file", "/dev/null", "--hex", "EB 40 2A"}, "--hex cannot be given with --file"},
         {{"--hex", "EB 40 2A", "--count", "1"}, "--count is for generated readings, not with --hex"},
         {{"--rate", "0", "--seed", "3", "--file", "/dev/null"}, "--rate is for generated readings, not with --file"},
+        {{"--hex", "EB", "--hex", "40"}, "--hex is given twice"},
+        {{"--rate", "4", "--count", "2", "--rate", "5"}, "--rate is given twice"},
+        {{"--link", "a", "--link", "b"}, "--link is given twice"},
     };
     for (const Case& test : cases) {
         ProgramStart start{{BOARD_SIM_EXE}, "", {}};
