@@ -9,6 +9,7 @@ const char kUsage[] = "Usage: log-plot [LOG] [SVG]\n"
                       "  SVG         where to write the chart (default: log_fac.svg)\n"
                       "  -h, --help  show this help and exit\n"
                       "  --version   show the version and exit\n"
+                      "  --          what follows is LOG and SVG, even if it begins with -\n"
                       "\n"
                       "Exit status: 0 chart written, 1 log unreadable or malformed or chart not\n"
                       "written (an existing chart is then left as it was), 2 wrong usage.\n";

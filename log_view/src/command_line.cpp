@@ -11,6 +11,7 @@ const char kUsage[] = "Usage: log-view [options] [LOG]\n"
                       "  --bind ADDR  the address to serve on (default: 127.0.0.1, this machine only)\n"
                       "  -h, --help   show this help and exit\n"
                       "  --version    show the version and exit\n"
+                      "  --           what follows is LOG, even if it begins with -\n"
                       "\n"
                       "The first line printed is the page's address. Ctrl+C stops it.\n"
                       "Exit status: 0 stopped, 1 could not serve (the port taken), 2 wrong usage.\n";
