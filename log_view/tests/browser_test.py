@@ -8,7 +8,7 @@ import time
 import unittest
 
 from log_view_kit import (BOARD_SIM, MONITOR, BoardAndMonitor, LogView, LogViewTestCase, close_browser, free_port,
-                          log_readings, new_browser, png_pixels, reading_lines, wait_until)
+                          log_readings, new_browser, png_pixels, reading_lines, wait_for)
 
 # What the page shows, read in one go so that the figures belong together.
 READ_PAGE = """
@@ -62,16 +62,7 @@ class BrowserTest(LogViewTestCase):
         return self.browser.execute_script(READ_PAGE)
 
     def wait_for_page(self, condition, timeout=20):
-        last = {}
-
-        def met():
-            nonlocal last
-            last = self.page()
-            return condition(last)
-
-        if not wait_until(met, timeout):
-            raise AssertionError(f"the page never showed what was awaited; it showed {last}")
-        return last
+        return wait_for("the page to show what was awaited", self.page, condition, timeout)
 
     def open_page(self, view):
         self.browser.get(view.address)

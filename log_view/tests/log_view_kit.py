@@ -34,6 +34,21 @@ def wait_until(condition, timeout=STEP_TIMEOUT_S, interval=0.05):
         time.sleep(interval)
 
 
+def wait_for(what, read, condition=bool, timeout=STEP_TIMEOUT_S, interval=0.05):
+    """The first value of `read()` that meets `condition`; fails the test,
+    naming `what` and the last value read, once `timeout` has passed."""
+    last = None
+
+    def met():
+        nonlocal last
+        last = read()
+        return condition(last)
+
+    if not wait_until(met, timeout, interval):
+        raise AssertionError(f"gave up waiting for {what}; last: {last!r}")
+    return last
+
+
 def http_request(host, port, path, method="GET", headers=None, body=None, timeout=STEP_TIMEOUT_S):
     """(status, headers, body bytes) of one request on a fresh connection."""
     connection = http.client.HTTPConnection(host, port, timeout=timeout)
@@ -98,16 +113,7 @@ class LogView:
 
     def wait_for_status(self, condition, timeout=STEP_TIMEOUT_S):
         """The first status that meets `condition`; fails the test on a timeout."""
-        last = {}
-
-        def met():
-            nonlocal last
-            last = self.status()
-            return condition(last)
-
-        if not wait_until(met, timeout):
-            raise AssertionError(f"log-view never reached the awaited state; last status: {last}")
-        return last
+        return wait_for("log-view's status to show what was awaited", self.status, condition, timeout)
 
     def stop(self):
         """Stops it as Ctrl+C does; returns (exit status, standard error)."""

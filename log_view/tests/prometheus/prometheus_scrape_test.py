@@ -15,6 +15,7 @@ Run by ctest (label prometheus) with the programs' paths:
 import argparse
 import ctypes
 import decimal
+import functools
 import json
 import os
 import re
@@ -27,7 +28,8 @@ import urllib.parse
 
 # The kit of the log-view tests, one folder up.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from log_view_kit import http_request, log_readings, wait_until
+import log_view_kit
+from log_view_kit import http_request, log_readings
 
 PROGRAMS = None  # the paths given on the command line
 
@@ -44,13 +46,7 @@ BOARDS = ("sim-1", "sim-2", "sim-3")  # sim-1 gets the monitor's log
 BIND_ADDRESSES = {"sim-1": "127.0.0.1", "sim-2": "127.0.0.1", "sim-3": "127.0.0.2"}
 
 
-def wait_for(what, check, timeout_s=WAIT_S):
-    """Polls `check` until it returns something true; fails the test, saying
-    `what` and the last answer, once `timeout_s` have passed."""
-    answer = wait_until(check, timeout_s, POLL_S)
-    if not answer:
-        raise AssertionError("gave up waiting for %s (last: %r)" % (what, answer))
-    return answer
+wait_for = functools.partial(log_view_kit.wait_for, timeout=WAIT_S, interval=POLL_S)
 
 
 # Linux's prctl(PR_SET_PDEATHSIG): a program of the test gets SIGTERM should
@@ -151,7 +147,8 @@ class PrometheusScrapesLogView(unittest.TestCase):
                                 "--web.listen-address=127.0.0.1:0"], "prometheus")
         listening = prometheus.wait_for_output(r'msg="Listening on" address=127\.0\.0\.1:(\d+)')
         cls.prometheus_port = int(listening.group(1))
-        wait_for("Prometheus to be ready", lambda: http_get(cls.prometheus_port, "/-/ready")[0] == 200)
+        wait_for("Prometheus to be ready", lambda: http_get(cls.prometheus_port, "/-/ready")[0],
+                 lambda status: status == 200)
 
     def query(self, expression):
         """The instant vector of `expression`, as {board: value as text}."""
@@ -167,10 +164,8 @@ class PrometheusScrapesLogView(unittest.TestCase):
         for `board`; the numbers come back as Go prints them ("23.5")."""
         wanted = decimal.Decimal(wanted)
 
-        def seen():
-            value = self.query(expression).get(board)
-            return value is not None and decimal.Decimal(value) == wanted
-        wait_for("%s == %s on %s" % (expression, wanted, board), seen)
+        wait_for("%s == %s on %s" % (expression, wanted, board), lambda: self.query(expression).get(board),
+                 lambda value: value is not None and decimal.Decimal(value) == wanted)
 
     def run_monitor(self, readings, rate):
         """A run of the real monitor in sim-1's folder against board-sim,
@@ -198,7 +193,7 @@ class PrometheusScrapesLogView(unittest.TestCase):
         self.wait_for_sample("logview_following", board, 1)
         # The board is silent now: the age of its latest reading grows.
         wait_for("the latest reading's age to grow past 1 s",
-                 lambda: board in self.query("logview_latest_reading_age_seconds > 1"))
+                 lambda: self.query("logview_latest_reading_age_seconds > 1"), lambda samples: board in samples)
 
         # The next run of the monitor empties the log: a new run for
         # log-view, and for Prometheus a reset of the readings counter.
@@ -213,8 +208,8 @@ class PrometheusScrapesLogView(unittest.TestCase):
 
         # The board has stopped: 30 s on, the alert for a silent board fires,
         # and no other (every target is up, no board is hot).
-        wait_for("BoardSilent to fire for " + board, lambda: board in self.query(silent),
-                 timeout_s=SILENT_S + WAIT_S)
+        wait_for("BoardSilent to fire for " + board, lambda: self.query(silent), lambda samples: board in samples,
+                 timeout=SILENT_S + WAIT_S)
         self.assertEqual(self.query('ALERTS{alertname!="BoardSilent"}'), {})
         # sim-3's log never had a reading: its log-view has been watching for
         # more than 30 s by now, so its board counts as silent too.
@@ -235,7 +230,7 @@ class PrometheusScrapesLogView(unittest.TestCase):
             self.assertEqual(status, 200, body)
             targets = json.loads(body)["data"]["activeTargets"]
             return sorted((target["labels"]["board"], target["health"]) for target in targets)
-        wait_for("three targets up", lambda: targets_up() == [(board, "up") for board in BOARDS])
+        wait_for("three targets up", targets_up, lambda targets: targets == [(board, "up") for board in BOARDS])
         self.assertEqual(self.query('sum(up{job="log-view"})'), {None: "3"})
 
     def test_a_scrape_passes_promtool(self):
