@@ -34,6 +34,18 @@ def wait_until(condition, timeout=STEP_TIMEOUT_S, interval=0.05):
         time.sleep(interval)
 
 
+def stop_process(process, stop_signal, timeout=STEP_TIMEOUT_S):
+    """Sends `stop_signal` to a process still running, and kills it should it
+    not end within `timeout`."""
+    if process.poll() is None:
+        process.send_signal(stop_signal)
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def wait_for(what, read, condition=bool, timeout=STEP_TIMEOUT_S, interval=0.05):
     """The first value of `read()` that meets `condition`; fails the test,
     naming `what` and the last value read, once `timeout` has passed."""
@@ -119,13 +131,7 @@ class LogView:
         """Stops it as Ctrl+C does; returns (exit status, standard error)."""
         if self.process.stderr.closed:
             return self.process.returncode, self.error
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGINT)
-            try:
-                self.process.wait(STEP_TIMEOUT_S)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process, signal.SIGINT)
         self.error = self.process.stderr.read()
         self.process.stdout.close()
         self.process.stderr.close()

@@ -92,13 +92,7 @@ class Program:
             raise AssertionError("%s did not end:\n%s" % (self.name, self.output()))
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(self.stop_signal)
-            try:
-                self.process.wait(WAIT_S)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        log_view_kit.stop_process(self.process, self.stop_signal, WAIT_S)
 
 
 def http_get(port, path, method="GET", host=None, address="127.0.0.1"):
