@@ -6,6 +6,18 @@ install(TARGETS ${monitor_programs} RUNTIME DESTINATION .)
 
 set(monitor_generated_dir ${PROJECT_BINARY_DIR}/packaging)
 
+# A licence for the zip, at build time: `input` with CR LF line ends, as
+# `${monitor_generated_dir}/${name}`, added to bundled_licence_copies.
+function(monitor_add_licence_copy input name)
+  set(copy ${monitor_generated_dir}/${name})
+  add_custom_command(OUTPUT ${copy}
+                     COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${copy}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+                     DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+                     VERBATIM)
+  set(bundled_licence_copies ${bundled_licence_copies} ${copy} PARENT_SCOPE)
+endfunction()
+
 # The licence of each part a program carries from elsewhere (property
 # MONITOR_BUNDLED_LICENCES, "NAME|FILE|COMMENT"; see packaging_debian.cmake),
 # as NAME-LICENSE.txt. The file may come from the build (npm), so it is
@@ -20,13 +32,7 @@ foreach(program ${monitor_programs})
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 name)
     list(GET fields 1 file)
-    set(copy ${monitor_generated_dir}/${name}-LICENSE.txt)
-    add_custom_command(OUTPUT ${copy}
-                       COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${copy}
-                               -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-                       DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-                       VERBATIM)
-    list(APPEND bundled_licence_copies ${copy})
+    monitor_add_licence_copy(${file} ${name}-LICENSE.txt)
   endforeach()
 endforeach()
 # Every .exe also carries the MinGW-w64 runtime, linked in statically (its
@@ -38,13 +44,7 @@ if(MINGW)
   set(MONITOR_MINGW_RUNTIME_LICENCE /usr/share/doc/mingw-w64-common/copyright
       CACHE FILEPATH "The licences of the MinGW-w64 runtime, put beside the programs in the zip")
   if(EXISTS ${MONITOR_MINGW_RUNTIME_LICENCE})
-    set(copy ${monitor_generated_dir}/MinGW-w64-LICENSE.txt)
-    add_custom_command(OUTPUT ${copy}
-                       COMMAND ${CMAKE_COMMAND} -DINPUT=${MONITOR_MINGW_RUNTIME_LICENCE} -DOUTPUT=${copy}
-                               -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-                       DEPENDS ${MONITOR_MINGW_RUNTIME_LICENCE} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-                       VERBATIM)
-    list(APPEND bundled_licence_copies ${copy})
+    monitor_add_licence_copy(${MONITOR_MINGW_RUNTIME_LICENCE} MinGW-w64-LICENSE.txt)
     # A line of README.txt's list; configure_file gives CR LF only to the
     # line ends of the template itself.
     set(monitor_runtime_licence_line "\r\n  MinGW-w64-LICENSE.txt  the licences of MinGW-w64's runtime, in each .exe")
