@@ -68,13 +68,13 @@ const char* kindOf(fs::file_type type)
 
 // Only a plain file is replaced, or a new one made: putting the chart in
 // place of a device (/dev/null, as root), a FIFO or a socket would destroy
-// something that is not a chart.
-void refuseAnythingButAFile(const std::string& path, const fs::path& target)
+// something that is not a chart. Gives what is there, to keep its permissions.
+fs::file_status refuseAnythingButAFile(const std::string& path, const fs::path& target)
 {
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
     if (status.type() == fs::file_type::not_found || fs::is_regular_file(status)) {
-        return;
+        return status;
     }
     const std::string what = target == fs::path(path) ? "it" : "the link leads to " + target.string() + ", which";
     throw ChartFileError(cannotWrite(path, what + " is " + kindOf(status.type()) + ", not a regular file"));
@@ -115,12 +115,11 @@ fs::path writeTemporaryBeside(const std::string& path, const fs::path& target, c
 // A chart that replaces one keeps that one's permissions (a chart the user
 // made private stays private), as an editor's save does. Failing to copy
 // them is tolerated: the chart itself is still written, with the usual ones.
-void keepPermissionsOf(const fs::path& target, const fs::path& temporary)
+void keepPermissionsOf(const fs::file_status& replaced, const fs::path& temporary)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    if (!error && fs::is_regular_file(status)) {
-        fs::permissions(temporary, status.permissions(), fs::perm_options::replace, error);
+    if (fs::is_regular_file(replaced)) {
+        std::error_code error;
+        fs::permissions(temporary, replaced.permissions(), fs::perm_options::replace, error);
     }
 }
 
@@ -143,9 +142,9 @@ void moveIntoPlace(const std::string& path, const fs::path& temporary, const fs:
 void writeFileWhole(const std::string& path, const std::string& contents)
 {
     const fs::path target = followLinks(path);
-    refuseAnythingButAFile(path, target);
+    const fs::file_status replaced = refuseAnythingButAFile(path, target);
     const fs::path temporary = writeTemporaryBeside(path, target, contents);
-    keepPermissionsOf(target, temporary);
+    keepPermissionsOf(replaced, temporary);
     try {
         moveIntoPlace(path, temporary, target);
     } catch (...) {
