@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "board_sim_run.h"
-#include "monitor_session.h"
+#include "test_support/board_sim_run.h"
+#include "test_support/monitor_session.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "monitor_session.h"
+#include "test_support/monitor_session.h"
 
 namespace {
 

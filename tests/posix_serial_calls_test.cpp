@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "device_name.h"
-#include "test_board.h"
+#include "test_support/test_board.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "link/error_buffer.h"
 #include "link/serial_port.h"
-#include "test_board.h"
+#include "test_support/test_board.h"
 
 namespace {
 

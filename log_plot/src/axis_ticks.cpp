@@ -1,4 +1,4 @@
-#include "axis_ticks.h"
+#include "log_plot/axis_ticks.h"
 
 namespace log_plot {
 

@@ -1,4 +1,4 @@
-#include "chart_file.h"
+#include "log_plot/chart_file.h"
 
 #include <chrono>
 #include <cstdint>

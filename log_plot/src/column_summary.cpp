@@ -1,4 +1,4 @@
-#include "column_summary.h"
+#include "log_plot/column_summary.h"
 
 #include <algorithm>
 

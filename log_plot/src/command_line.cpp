@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "log_plot/command_line.h"
 
 namespace log_plot {
 

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <iostream>
 
-#include "chart_file.h"
-#include "command_line.h"
-#include "log_reader.h"
-#include "number_format.h"
-#include "project_version.h"
+#include "log_plot/chart_file.h"
+#include "log_plot/command_line.h"
+#include "log_plot/svg_chart.h"
+#include "log_reading/log_reader.h"
+#include "log_reading/number_format.h"
 #include "standard_descriptors/standard_descriptors.h"
-#include "svg_chart.h"
+#include "version/project_version.h"
 
 namespace {
 

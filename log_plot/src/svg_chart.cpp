@@ -1,13 +1,13 @@
-#include "svg_chart.h"
+#include "log_plot/svg_chart.h"
 
 #include <algorithm>
 
-#include "axis_ticks.h"
 #include "chart_layout.h"
-#include "column_summary.h"
 #include "linear_scale.h"
-#include "log_format.h"
-#include "number_format.h"
+#include "log_plot/axis_ticks.h"
+#include "log_plot/column_summary.h"
+#include "log_reading/log_format.h"
+#include "log_reading/number_format.h"
 #include "svg_writer.h"
 #include "temperature_stats.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "temperature_mean.h"
+#include "log_reading/temperature_mean.h"
 
 namespace log_plot {
 

@@ -1,4 +1,4 @@
-#include "xml_text.h"
+#include "log_plot/xml_text.h"
 
 namespace log_plot {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "axis_ticks.h"
+#include "log_plot/axis_ticks.h"
 
 namespace log_plot {
 namespace {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "log_plot_run.h"
-#include "scratch_dir.h"
+#include "test_support/scratch_dir.h"
 
 namespace log_plot_test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "column_summary.h"
+#include "log_plot/column_summary.h"
 
 namespace log_plot {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "running_program.h"
-#include "scratch_dir.h"
+#include "test_support/running_program.h"
+#include "test_support/scratch_dir.h"
 
 namespace log_plot_test {
 

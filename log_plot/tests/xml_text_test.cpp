@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xml_text.h"
+#include "log_plot/xml_text.h"
 
 namespace log_plot {
 namespace {

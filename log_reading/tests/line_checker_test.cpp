@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "line_checker.h"
+#include "log_reading/line_checker.h"
 
 namespace log_reading {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "line_splitter.h"
+#include "log_reading/line_splitter.h"
 
 namespace log_reading {
 namespace {

@@ -1,6 +1,6 @@
-#include "csv_rows.h"
+#include "log_view/csv_rows.h"
 
-#include "number_format.h"
+#include "log_reading/number_format.h"
 #include "text_format.h"
 
 using log_reading::appendHundredths;

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "csv_rows.h"
+#include "log_view/csv_rows.h"
 
 namespace beast = boost::beast;
 namespace net = boost::asio;

@@ -4,7 +4,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 
 #include "client_connection.h"
-#include "log_follower.h"
+#include "log_view/log_follower.h"
 
 // Sends `header`, then the rows of the run as it is now, each piece once the
 // client has taken the one before; a new run starting meanwhile cuts it short.

@@ -6,7 +6,7 @@
 #include <boost/beast/core/bind_handler.hpp>
 #include <optional>
 
-#include "live_json.h"
+#include "log_view/live_json.h"
 
 namespace beast = boost::beast;
 namespace net = boost::asio;

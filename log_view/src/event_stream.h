@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client_connection.h"
-#include "log_follower.h"
+#include "log_view/log_follower.h"
 
 class EventClient;
 

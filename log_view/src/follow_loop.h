@@ -6,7 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <functional>
 
-#include "log_follower.h"
+#include "log_view/log_follower.h"
 
 class FollowLoop {
 public:

@@ -1,4 +1,4 @@
-#include "host_check.h"
+#include "log_view/host_check.h"
 
 #include <algorithm>
 #include <cctype>

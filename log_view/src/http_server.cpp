@@ -4,7 +4,7 @@
 
 #include "client_connection.h"
 #include "http_session.h"
-#include "listen_options.h"
+#include "log_view/listen_options.h"
 
 namespace beast = boost::beast;
 namespace net = boost::asio;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "event_stream.h"
-#include "log_follower.h"
+#include "log_view/log_follower.h"
 #include "routes.h"
 
 class HttpServer {

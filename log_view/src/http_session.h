@@ -5,7 +5,7 @@
 
 #include "client_connection.h"
 #include "event_stream.h"
-#include "log_follower.h"
+#include "log_view/log_follower.h"
 #include "routes.h"
 
 // Reads the client's requests and answers them in turn (keep-alive) until it

@@ -1,4 +1,4 @@
-#include "listen_options.h"
+#include "log_view/listen_options.h"
 
 // Here SO_REUSEADDR only lets a restarted log-view bind while connections of
 // the last one linger in TIME_WAIT; a port another program listens on stays

@@ -1,5 +1,5 @@
 // The asio header brings in <winsock2.h>, which must come before any <windows.h>.
-#include "listen_options.h"
+#include "log_view/listen_options.h"
 
 // Windows lets a socket with SO_REUSEADDR take over a port in use, so that is
 // never set; SO_EXCLUSIVEADDRUSE makes sure no other program shares the port.

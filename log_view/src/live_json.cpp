@@ -1,10 +1,10 @@
-#include "live_json.h"
+#include "log_view/live_json.h"
 
 #include <algorithm>
 #include <array>
 
-#include "number_format.h"
-#include "temperature_mean.h"
+#include "log_reading/number_format.h"
+#include "log_reading/temperature_mean.h"
 #include "text_format.h"
 
 using log_reading::appendHundredths;

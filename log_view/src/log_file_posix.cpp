@@ -5,7 +5,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "log_file.h"
+#include "log_view/log_file.h"
 
 namespace {
 

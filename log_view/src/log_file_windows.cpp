@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "log_file.h"
+#include "log_view/log_file.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "log_follower.h"
+#include "log_view/log_follower.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "log_format.h"
+#include "log_reading/log_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "log_line_reader.h"
+#include "log_view/log_line_reader.h"
 
 LineOutcome LogLineReader::take(std::string_view line, bool tooLong)
 {

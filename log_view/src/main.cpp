@@ -11,11 +11,11 @@
 
 #include "command_line.h"
 #include "follow_loop.h"
-#include "host_check.h"
 #include "http_server.h"
-#include "log_follower.h"
-#include "project_version.h"
+#include "log_view/host_check.h"
+#include "log_view/log_follower.h"
 #include "routes.h"
+#include "version/project_version.h"
 
 namespace net = boost::asio;
 

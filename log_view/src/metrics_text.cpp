@@ -1,4 +1,4 @@
-#include "metrics_text.h"
+#include "log_view/metrics_text.h"
 
 #include <cstdint>
 #include <string_view>

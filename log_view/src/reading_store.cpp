@@ -1,4 +1,4 @@
-#include "reading_store.h"
+#include "log_view/reading_store.h"
 
 #include <algorithm>
 

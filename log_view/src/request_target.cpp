@@ -1,4 +1,4 @@
-#include "request_target.h"
+#include "log_view/request_target.h"
 
 #include <algorithm>
 #include <charconv>

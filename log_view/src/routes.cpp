@@ -5,9 +5,9 @@
 #include <boost/beast/version.hpp>
 #include <chrono>
 
-#include "live_json.h"
-#include "metrics_text.h"
-#include "request_target.h"
+#include "log_view/live_json.h"
+#include "log_view/metrics_text.h"
+#include "log_view/request_target.h"
 #include "web_assets.h"
 
 namespace http = boost::beast::http;

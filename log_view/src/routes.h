@@ -6,8 +6,8 @@
 #include <boost/beast/http/string_body.hpp>
 #include <string_view>
 
-#include "host_check.h"
-#include "log_follower.h"
+#include "log_view/host_check.h"
+#include "log_view/log_follower.h"
 
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;

@@ -15,9 +15,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "running_program.h"
-#include "scratch_dir.h"
-#include "test_arguments.h"
+#include "test_support/running_program.h"
+#include "test_support/scratch_dir.h"
+#include "test_support/test_arguments.h"
 #include "wine_prefix.h"
 
 namespace {

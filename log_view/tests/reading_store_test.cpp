@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "reading_store.h"
+#include "log_view/reading_store.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "board_sim_run.h"
-#include "monitor_session.h"
-#include "running_program.h"
-#include "scratch_dir.h"
-#include "split_text.h"
-#include "test_arguments.h"
+#include "test_support/board_sim_run.h"
+#include "test_support/monitor_session.h"
+#include "test_support/running_program.h"
+#include "test_support/scratch_dir.h"
+#include "test_support/split_text.h"
+#include "test_support/test_arguments.h"
 
 namespace {
 

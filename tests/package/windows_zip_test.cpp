@@ -16,11 +16,11 @@
 #include <set>
 #include <unistd.h>
 
-#include "pty_board.h"
-#include "running_program.h"
-#include "scratch_dir.h"
-#include "split_text.h"
-#include "test_arguments.h"
+#include "board_sim/pty_board.h"
+#include "test_support/running_program.h"
+#include "test_support/scratch_dir.h"
+#include "test_support/split_text.h"
+#include "test_support/test_arguments.h"
 #include "wine_prefix.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "pty_board.h"
+#include "board_sim/pty_board.h"
 #include "relay_log.h"
-#include "running_program.h"
-#include "scratch_dir.h"
-#include "test_arguments.h"
+#include "test_support/running_program.h"
+#include "test_support/scratch_dir.h"
+#include "test_support/test_arguments.h"
 #include "wine_prefix.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "test_support/scratch_dir.h"
 
 struct WineTools {
     std::string wine;        // the loader, e.g. /usr/lib/wine/wine64

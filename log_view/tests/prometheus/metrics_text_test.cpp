@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "metrics_text.h"
-#include "monitor_session.h"
+#include "log_view/metrics_text.h"
+#include "test_support/monitor_session.h"
 
 namespace {
 

@@ -1,0 +1,163 @@
+// board-sim: a simulated temperature board on a pseudo-terminal.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <initializer_list>
+#include <iostream>
+#include <unistd.h>
+
+#include "board_sim/pty_board.h"
+#include "device_link.h"
+#include "options.h"
+#include "reading_generator.h"
+#include "standard_descriptors/standard_descriptors.h"
+#include "version/project_version.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+constexpr long kNanosecondsPerSecond = 1'000'000'000;
+// The longest a paced wait sleeps before it looks at the stop flag again.
+constexpr long long kStopLookNanoseconds = 50'000'000;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int)
+{
+    stopRequested = 1;
+}
+
+// SIGINT, SIGTERM and SIGHUP stop the board; no SA_RESTART, so a wait in a
+// system call returns. SIGPIPE is ignored: an output nobody reads any more
+// then shows as a failed write, after which the board cleans up and ends,
+// instead of being killed with its link left behind.
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void addNanoseconds(timespec& time, long long nanoseconds)
+{
+    long long total = time.tv_nsec + nanoseconds;
+    time.tv_sec += static_cast<time_t>(total / kNanosecondsPerSecond);
+    time.tv_nsec = static_cast<long>(total % kNanosecondsPerSecond);
+}
+
+bool isBefore(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Sleeps until `due` or a stop. It wakes now and then to look at the stop
+// flag: a signal that came just before a sleep began would not end it.
+void sleepUntil(const timespec& due)
+{
+    while (!stopRequested) {
+        timespec wake{};
+        clock_gettime(CLOCK_MONOTONIC, &wake);
+        if (!isBefore(wake, due)) {
+            return;
+        }
+        addNanoseconds(wake, kStopLookNanoseconds);
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, isBefore(due, wake) ? &due : &wake, nullptr);
+    }
+}
+
+// Sends generated readings at the asked rate until the count is reached
+// (true) or a stop is asked for or the line fails (false).
+bool sendGeneratedReadings(PtyBoard& board, const Options& options)
+{
+    ReadingGenerator generator(options.seed);
+    bool paced = options.readingsPerSecond > 0;
+    auto interval = paced ? static_cast<long long>(kNanosecondsPerSecond / options.readingsPerSecond) : 0;
+    timespec due{};
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    for (std::uint64_t sent = 0; !options.count || sent < *options.count; ++sent) {
+        if (!board.send(generator.next().data(), 3)) {
+            return false;
+        }
+        bool last = options.count && sent + 1 == *options.count;
+        if (paced && !last) {
+            addNanoseconds(due, interval);
+            sleepUntil(due);
+        }
+    }
+    return !stopRequested;
+}
+
+// The first line of output, which whoever started the board waits for.
+bool showDevice(const std::string& device)
+{
+    std::cout << device << std::endl;
+    if (!std::cout) {
+        std::cerr << "board-sim: cannot write the device's name to standard output\n";
+        return false;
+    }
+    return true;
+}
+
+int runBoard(const Options& options)
+{
+    std::string error;
+    std::optional<PtyBoard> board = PtyBoard::create(error);
+    if (!board) {
+        std::cerr << "board-sim: " << error << '\n';
+        return kExitFailure;
+    }
+    board->stopWhen(stopRequested);
+    // Declared after the board: removed first, while the device still exists.
+    DeviceLink link;
+    if (!link.make(options.linkPath, board->devicePath()) || !showDevice(board->devicePath())) {
+        return kExitFailure;
+    }
+    bool sentAll = options.bytes ? board->send(*options.bytes) : sendGeneratedReadings(*board, options);
+    if (sentAll) {
+        board->waitUntilRead();
+    }
+    link.remove();
+    board->hangUp();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Before the pty is opened: with standard output closed it would take
+    // its number, and the banner would go down the line as readings.
+    if (!openMissingStandardDescriptors()) {
+        return kExitFailure;
+    }
+    std::string error;
+    std::optional<Options> options = parseOptions(argc, argv, error);
+    if (!options) {
+        std::cerr << "board-sim: " << error << "\n\n" << kUsage;
+        return kExitUsage;
+    }
+    if (options->showHelp) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (options->showVersion) {
+        std::cout << "board-sim " << kProjectVersion << '\n';
+        return 0;
+    }
+    // Before the link is made, so that no stop can leave it behind.
+    catchStopSignals();
+    try {
+        return runBoard(*options);
+    } catch (const std::exception& failure) {
+        // Caught so that the link is removed on the way out.
+        std::cerr << "board-sim: " << failure.what() << '\n';
+        return kExitFailure;
+    }
+}

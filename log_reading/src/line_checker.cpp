@@ -1,0 +1,71 @@
+#include "log_reading/line_checker.h"
+
+#include "log_reading/log_format.h"
+#include "log_reading/number_format.h"
+#include "log_reading/reading_line.h"
+#include "quoted_line.h"
+
+namespace log_reading {
+
+namespace {
+
+std::string_view withoutCarriageReturn(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+CheckedLine problem(const std::string& what, std::string_view line)
+{
+    return {LineKind::Problem, 0, what + ": " + quotedLine(line)};
+}
+
+}  // namespace
+
+CheckedLine LineChecker::check(std::string_view line)
+{
+    ++lineNumber_;
+    line = withoutCarriageReturn(line);
+    const ReadingLine reading = classifyLine(line);
+    if (reading.form == LineForm::Unknown) {
+        return problem("not a reading line", line);
+    }
+    if (expectingValue_) {
+        return checkValue(line, reading);
+    }
+    return checkTemperature(line, reading);
+}
+
+CheckedLine LineChecker::checkTooLong(std::string_view start)
+{
+    ++lineNumber_;
+    return problem("not a reading line", start);
+}
+
+CheckedLine LineChecker::checkTemperature(std::string_view line, const ReadingLine& reading)
+{
+    if (reading.form != LineForm::Temperature) {
+        return problem("expected a temperature line, found a value", line);
+    }
+    if (reading.number > kMaxTemperatureHundredths) {
+        return problem("temperature out of range 0.00.." + formatHundredths(kMaxTemperatureHundredths), line);
+    }
+    expectingValue_ = true;
+    return {LineKind::Temperature, static_cast<std::int32_t>(reading.number), {}};
+}
+
+CheckedLine LineChecker::checkValue(std::string_view line, const ReadingLine& reading)
+{
+    if (reading.form != LineForm::Value) {
+        return problem("expected a value line after the temperature, found", line);
+    }
+    if (reading.number > kMaxValue) {
+        return problem("value out of range 0.." + std::to_string(kMaxValue), line);
+    }
+    expectingValue_ = false;
+    return {LineKind::Value, static_cast<std::int32_t>(reading.number), {}};
+}
+
+}  // namespace log_reading

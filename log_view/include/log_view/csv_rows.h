@@ -1,0 +1,13 @@
+// The run as CSV: "reading,temperature,value", then a row per reading, with
+// the CR LF line ends CSV files have.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "log_view/reading_store.h"
+
+extern const char kCsvHeader[];
+
+// Appends the rows of readings [begin, end).
+void appendCsvRows(std::string& out, const ReadingStore& store, std::uint64_t begin, std::uint64_t end);
