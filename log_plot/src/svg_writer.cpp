@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "log_plot/xml_text.h"
+#include "text_escape/xml_text.h"
 
 namespace log_plot {
+
+using text_escape::xmlText;
 
 namespace {
 

@@ -5,9 +5,11 @@
 
 #include "log_reading/number_format.h"
 #include "log_reading/temperature_mean.h"
+#include "text_escape/json_string.h"
 #include "text_format.h"
 
 using log_reading::appendHundredths;
+using text_escape::appendJsonString;
 
 namespace {
 

@@ -1,10 +1,10 @@
-// Numbers and strings as the CSV, the JSON answers and the scrape spell them
-// (temperatures: log_reading's appendHundredths).
+// Numbers as the CSV, the JSON answers and the scrape spell them
+// (temperatures: log_reading's appendHundredths; strings: text_escape's
+// appendJsonString).
 #pragma once
 
 #include <charconv>
 #include <string>
-#include <string_view>
 
 // In decimal, straight into `out`: answers hold millions of numbers.
 template <typename Integer>
@@ -15,6 +15,3 @@ void appendInteger(std::string& out, Integer number)
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     out.append(digits, end);
 }
-// `text` as a JSON string, quotes included; bytes outside printable ASCII
-// are escaped, so any line of any log makes valid JSON.
-void appendJsonString(std::string& out, std::string_view text);

@@ -106,6 +106,31 @@ class FollowTest(LogViewTestCase):
                 self.assertEqual((found["state"], found["run"], found["notice"]), ("following", 1, ""))
                 view.stop()
 
+    def test_a_name_outside_ascii_reads_as_itself_in_the_status_and_its_notices(self):
+        # UTF-8 comes through as it is; each byte that is no UTF-8 (a name
+        # from a Windows code page) as the character of its number.
+        cases = {
+            "French": ("données/température.txt".encode(), "données/température.txt"),
+            "Romanian": ("Măsurători ș ț/log_fac.txt".encode(), "Măsurători ș ț/log_fac.txt"),
+            "ISO 8859-1": (b"donn\xe9es 8859/temp\xe9rature.txt", "données 8859/température.txt"),
+        }
+        for name, (relative, shown) in cases.items():
+            with self.subTest(name):
+                log = os.path.join(os.fsencode(self.dir.path), relative)
+                shown = os.path.join(self.dir.path, shown)
+                os.makedirs(log)
+                view = self.start_log_view(log=log)
+                waiting = view.wait_for_status(lambda s: s["notice"])
+                self.assertEqual((waiting["log"], waiting["notice"]),
+                                 (shown, f"{shown} is a folder, not a log: waiting until it is a log that can be read."))
+                os.rmdir(log)
+                with open(log, "w") as text:
+                    text.write(reading_lines([(2150, 7)]))
+                found = view.wait_for_status(lambda s: s["count"] == 1)
+                self.assertEqual((found["log"], found["state"], found["notice"]), (shown, "following", ""))
+                _, error = view.stop()
+                self.assertIn(f"log-view: following {os.fsdecode(log)} (Ctrl+C stops)", error)
+
     def assert_never_opened(self, fifo):
         """What is no regular file must not even be opened (a serial device
         would have its DTR line raised, resetting the board). A FIFO shows it:

@@ -100,8 +100,11 @@ class LogView:
 
     def __init__(self, log, *arguments, cwd=None, command=None):
         argv = command or [LOG_VIEW]
+        # A log's name is bytes, and log-view says it as they are: those that
+        # are no UTF-8 come back as os.fsdecode gives them.
         self.process = subprocess.Popen(argv + ["--port", "0", *arguments, log], cwd=cwd, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True,
+                                        errors="surrogateescape")
         self.address = self.process.stdout.readline().strip()
         if not self.address.startswith("http://"):
             self.stop()

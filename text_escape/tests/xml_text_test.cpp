@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "log_plot/xml_text.h"
+#include "text_escape/xml_text.h"
 
-namespace log_plot {
+namespace text_escape {
 namespace {
 
 struct Case {
@@ -37,4 +37,4 @@ TEST(XmlText, KeepsWhatXmlAllowsAndReplacesTheRestBytewise)
 }
 
 }  // namespace
-}  // namespace log_plot
+}  // namespace text_escape

@@ -1,9 +1,10 @@
+// Text put into an XML document (log-plot's chart names its log).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace log_plot {
+namespace text_escape {
 
 // `text` made safe as XML character data or attribute value: markup
 // characters escaped, and control characters, bytes that are not UTF-8 (a
@@ -12,4 +13,4 @@ namespace log_plot {
 // '?', byte by byte, so the SVG stays well-formed whatever name the log has.
 std::string xmlText(std::string_view text);
 
-}  // namespace log_plot
+}  // namespace text_escape
