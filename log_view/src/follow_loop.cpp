@@ -30,8 +30,10 @@ void FollowLoop::start()
 void FollowLoop::look()
 {
     const FollowStatus before = follower_.status();
+    // A notice can change alone: a missing log that turns up as a folder.
+    const std::string noticeBefore = follower_.runNotice();
     const bool moreToRead = follower_.poll();
-    if (!sameLook(before, follower_.status())) {
+    if (!sameLook(before, follower_.status()) || follower_.runNotice() != noticeBefore) {
         onChange_();
     }
     lookAgainIn(moreToRead ? kNoDelay : kLookInterval);

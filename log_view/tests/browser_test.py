@@ -128,6 +128,24 @@ class BrowserTest(LogViewTestCase):
         self.assertEqual((page["temperature"], page["value"]), ("25.00", "5"))
         self.assertEqual(page["temperatures"], [21.0, 22.0, 23.0, 24.0, 25.0])
 
+    def test_a_log_named_outside_ascii_is_shown_as_itself(self):
+        folder = self.dir.file("Măsurători ș ț")
+        os.mkdir(folder)
+        self.log = os.path.join(folder, "température.txt")
+        view = self.start_log_view()
+        self.open_page(view)
+        page = self.wait_for_page(lambda p: p["notice"])
+        self.assertEqual(page["notice"], f"Waiting for {self.log} to appear\u2026")
+        os.mkdir(self.log)
+        page = self.wait_for_page(lambda p: p["notice"] and "folder" in p["notice"])
+        self.assertEqual(page["notice"], f"{self.log} is a folder, not a log: waiting until it is a log that can be read.")
+        os.rmdir(self.log)
+        self.write_log(reading_lines([(2100, 1)]))
+        self.wait_for_page(lambda p: p["count"] == count_text(1))
+        self.assertEqual(self.browser.execute_script('return document.getElementById("log-name").textContent;'),
+                         self.log)
+        self.assertEqual(self.browser.title, "log-view")
+
     def drag_across_chart(self, start_fraction, end_fraction):
         from selenium.webdriver.common.action_chains import ActionChains
 
