@@ -32,7 +32,7 @@ std::string cannotWrite(const std::string& path, const std::string& why = "")
 // the link stays and its target gets the chart.
 fs::path followLinks(const std::string& path)
 {
-    fs::path target(path);
+    fs::path target = fs::u8path(path);
     for (int followed = 0;; ++followed) {
         std::error_code error;
         if (!fs::is_symlink(fs::symlink_status(target, error))) {
@@ -76,7 +76,7 @@ fs::file_status refuseAnythingButAFile(const std::string& path, const fs::path& 
     if (status.type() == fs::file_type::not_found || fs::is_regular_file(status)) {
         return status;
     }
-    const std::string what = target == fs::path(path) ? "it" : "the link leads to " + target.string() + ", which";
+    const std::string what = target == fs::u8path(path) ? "it" : "the link leads to " + target.u8string() + ", which";
     throw ChartFileError(cannotWrite(path, what + " is " + kindOf(status.type()) + ", not a regular file"));
 }
 

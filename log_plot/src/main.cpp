@@ -11,6 +11,7 @@
 #include "log_reading/log_reader.h"
 #include "log_reading/number_format.h"
 #include "standard_descriptors/standard_descriptors.h"
+#include "tool_arguments/program_arguments.h"
 #include "version/project_version.h"
 
 namespace {
@@ -21,7 +22,8 @@ constexpr char kProgramName[] = "log-plot";
 void refuseToOverwriteLog(const log_plot::Options& options)
 {
     std::error_code error;
-    if (std::filesystem::equivalent(options.logPath, options.svgPath, error)) {
+    if (std::filesystem::equivalent(std::filesystem::u8path(options.logPath), std::filesystem::u8path(options.svgPath),
+                                    error)) {
         throw std::runtime_error(options.svgPath + ": is the log itself; give the chart another name");
     }
 }
@@ -47,9 +49,10 @@ int main(int argc, char* argv[])
     if (!openMissingStandardDescriptors()) {
         return EXIT_FAILURE;
     }
+    const tool_arguments::ProgramArguments arguments(argc, argv);
     log_plot::Options options;
     try {
-        options = log_plot::parseCommandLine(argc - 1, argv + 1);
+        options = log_plot::parseCommandLine(arguments.count(), arguments.values());
     } catch (const log_plot::UsageError& error) {
         std::cerr << kProgramName << ": " << error.what() << "\n\n" << log_plot::kUsage;
         return kExitWrongUsage;

@@ -1,6 +1,7 @@
 // What the chart of a log shows: the readings where the axes say they are,
 // the labels, the title's figures, whatever the log's line ends.
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "chart_inspection.h"
@@ -171,6 +172,27 @@ TEST(ChartContents, WithoutArgumentsReadsLogFacTxtAndWritesLogFacSvg)
     EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"log_fac.txt", "log_fac.svg"}));
     EXPECT_EQ(labelTexts(readWholeFile(workspace.file("log_fac.svg")), "subtitle"),
               (std::vector<std::string>{"log_fac.txt"}));
+}
+
+TEST(ChartContents, NamesOutsideAsciiAreShownAndOpenedAsThemselves)
+{
+    struct Case {
+        std::string folder;
+        std::string chart;
+    };
+    const Case cases[] = {{"données", "température.svg"}, {"Măsurători ș ț", "grafic ă.svg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ScratchDir workspace;
+        std::filesystem::create_directory(workspace.file(c.folder));
+        const std::string log = c.folder + "/température.txt";
+        const std::string chart = c.folder + "/" + c.chart;
+        writeWholeFile(workspace.file(log), logText(kSmallLog));
+        const ProgramEnd result = runLogPlot(workspace, {log, chart});
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.out, "log-plot: chart of 5 readings written to " + chart + "\n");
+        EXPECT_EQ(labelTexts(readWholeFile(workspace.file(chart)), "subtitle"), (std::vector<std::string>{log}));
+    }
 }
 
 TEST(ChartContents, NewChartReplacesAnOldOne)

@@ -63,13 +63,16 @@ std::string cutLineNotice(const std::string& name, const CutLine& cut)
 
 TemperatureLog readLog(const std::string& path)
 {
+    // The name is UTF-8 on every system; on Windows u8path makes it the wide
+    // name the file calls take there.
+    const std::filesystem::path fileName = std::filesystem::u8path(path);
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    if (std::filesystem::is_directory(fileName, ignored)) {
         throw LogError(path + ": is a folder, not a log");
     }
     // Binary, so that a log from Windows reads the same everywhere: the
     // checker drops the "\r" of "\r\n" itself.
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(fileName, std::ios::binary);
     if (!file) {
         throw LogError(path + ": cannot open the log");
     }

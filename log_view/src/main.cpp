@@ -15,6 +15,7 @@
 #include "log_view/host_check.h"
 #include "log_view/log_follower.h"
 #include "routes.h"
+#include "tool_arguments/program_arguments.h"
 #include "version/project_version.h"
 
 namespace net = boost::asio;
@@ -87,10 +88,11 @@ int serve(const Options& options, const net::ip::address& address)
 
 int main(int argc, char* argv[])
 {
+    const tool_arguments::ProgramArguments arguments(argc, argv);
     Options options;
     net::ip::address address;
     try {
-        options = parseCommandLine(argc - 1, argv + 1);
+        options = parseCommandLine(arguments.count(), arguments.values());
         address = bindAddress(options.bindAddress);
     } catch (const UsageError& error) {
         std::cerr << kProgramName << ": " << error.what() << "\n\n" << kUsage;
