@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "log_view/log_file.h"
 
@@ -10,11 +12,14 @@ namespace {
 // the log while it is open here.
 constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int kHighPartShift = 32;
+// How Windows spells a path in its device namespace: what a device name
+// given as a file name (COM1, com1:, NUL) becomes once it is made whole.
+constexpr wchar_t kDeviceNamespace[] = L"\\\\.\\";
 
 class ReadHandle {
 public:
-    explicit ReadHandle(const std::string& path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
+    explicit ReadHandle(const std::wstring& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
@@ -57,14 +62,92 @@ void readAt(HANDLE handle, std::uint64_t offset, std::size_t count, std::string&
     out.resize(got);
 }
 
+// Windows' own words for an error, without the full stop and line end they
+// come with, as the notice puts them in brackets.
+std::string reasonFor(DWORD error)
+{
+    std::string reason = std::system_category().message(static_cast<int>(error));
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\r' || reason.back() == '\n')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+bool isMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// A device name (COM1, COM1:, NUL, and on older Windows C:\logs\COM1.txt too)
+// or a path in the device namespace (\\.\COM1): told by the name alone,
+// since asking the device for its attributes would open it.
+bool namesADevice(const std::wstring& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return false;
+    }
+    std::wstring whole(size, L'\0');
+    whole.resize(GetFullPathNameW(path.c_str(), size, &whole[0], nullptr));
+    return whole.rfind(kDeviceNamespace, 0) == 0;
+}
+
+// What is there, when it is plainly no log; refused before any open, as a
+// serial port opened by mistake raises its DTR line (which resets many
+// boards) and is kept from a monitor starting meanwhile.
+bool refusedBeforeOpening(const std::wstring& path, LogLook& look)
+{
+    if (namesADevice(path)) {
+        look.unreadable = "is not a regular file";
+        return true;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        look.unreadable = "is a folder, not a log";
+        return true;
+    }
+    return attributes == INVALID_FILE_ATTRIBUTES && isMissing(GetLastError());
+}
+
+// A named pipe or a device that passed for a file by its name: not followed.
+bool isLog(const ReadHandle& file, const BY_HANDLE_FILE_INFORMATION& facts, LogLook& look)
+{
+    if ((facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        look.unreadable = "is a folder, not a log";
+        return false;
+    }
+    if (GetFileType(file.handle()) != FILE_TYPE_DISK) {
+        look.unreadable = "is not a regular file";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)
 {
-    ReadHandle file(path);
+    look.unreadable.clear();
+    // The path is UTF-8, as the command line was taken; the wide calls open
+    // any name, where the ANSI ones would lose what their code page lacks.
+    const std::wstring widePath = std::filesystem::u8path(path).native();
+    if (refusedBeforeOpening(widePath, look)) {
+        return false;
+    }
+    const ReadHandle file(widePath);
+    if (file.handle() == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (!isMissing(error)) {
+            look.unreadable = "cannot be opened (" + reasonFor(error) + ")";
+        }
+        return false;
+    }
     BY_HANDLE_FILE_INFORMATION facts{};
-    if (file.handle() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.handle(), &facts) ||
-        (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!GetFileInformationByHandle(file.handle(), &facts)) {
+        look.unreadable = "cannot be read (" + reasonFor(GetLastError()) + ")";
+        return false;
+    }
+    if (!isLog(file, facts, look)) {
         return false;
     }
     look.identity = {facts.dwVolumeSerialNumber, joined(facts.nFileIndexHigh, facts.nFileIndexLow)};

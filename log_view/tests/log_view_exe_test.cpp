@@ -1,6 +1,8 @@
-// log-view.exe, the Windows program, run under Wine on a log with CR LF line
-// ends, as a Windows user's monitor.exe writes it; its CSV is read over HTTP
-// from Linux and compared byte for byte.
+// log-view.exe, the Windows program, run under Wine: on a log with CR LF line
+// ends, as a Windows user's monitor.exe writes it, its CSV read over HTTP
+// from Linux and compared byte for byte; on a log in a folder named outside
+// the ANSI code page; and given a serial port or a folder, which it must
+// refuse without ever opening.
 //
 //   log_view_wine_test --exe=PATH/log-view.exe --wine=/usr/lib/wine/wine64
 //                      --wineserver=/usr/lib/wine/wineserver
@@ -10,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include "test_support/running_program.h"
 #include "test_support/scratch_dir.h"
 #include "test_support/test_arguments.h"
+#include "test_support/test_board.h"
 #include "wine_prefix.h"
 
 namespace {
@@ -100,32 +105,126 @@ void appendToFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
-TEST(LogViewExe, FollowsACrLfLogAndServesItsCsv)
-{
-    ASSERT_TRUE(std::filesystem::is_regular_file(options.exe))
-        << "no log-view.exe at '" << options.exe << "': build it with the windows preset";
-    for (const std::string& tool : {options.tools.wine, options.tools.wineserver}) {
-        ASSERT_EQ(access(tool.c_str(), X_OK), 0)
-            << "Wine is missing: nothing to run at '" << tool << "'. Install Debian's wine64.";
-    }
-    WinePrefix prefix;
-    std::string error;
-    ASSERT_TRUE(prefix.create(options.tools, error)) << error << "\nWine said:\n" << prefix.setupLog();
+// The prefix, made before the first case and thrown away after the last
+// (wineboot takes seconds). What keeps it from being made fails every case.
+class WineRun : public testing::Environment {
+public:
+    void SetUp() override { problem_ = makePrefix(); }
+    void TearDown() override { prefix_.reset(); }
 
-    ScratchDir work;
-    writeWholeFile(work.file("log_fac.txt"), "23.50\r\n 42\r\n23.45\r\n  7\r\n");
-    RunningProgram program({{options.tools.wine, options.exe, "--port", "0"}, work.path(), prefix.environment()});
-    ASSERT_TRUE(program.waitForOutput("/\r\n", kStartWaitMs)) << "no address; it printed: " << program.outputSoFar();
-    const std::string firstLine = program.outputSoFar().substr(0, program.outputSoFar().find("\r\n"));
-    const std::string start = "http://127.0.0.1:";
-    ASSERT_EQ(firstLine.rfind(start, 0), 0u) << firstLine;
-    const int port = std::stoi(firstLine.substr(start.size()));
+    const std::string& problem() const { return problem_; }
+    WinePrefix& prefix() { return *prefix_; }
+
+private:
+    std::string makePrefix()
+    {
+        if (!std::filesystem::is_regular_file(options.exe)) {
+            return "no log-view.exe at '" + options.exe + "': build it with the windows preset";
+        }
+        for (const std::string& tool : {options.tools.wine, options.tools.wineserver}) {
+            if (access(tool.c_str(), X_OK) != 0) {
+                return "Wine is missing: nothing to run at '" + tool + "'. Install Debian's wine64.";
+            }
+        }
+        prefix_ = std::make_unique<WinePrefix>();
+        std::string error;
+        if (!prefix_->create(options.tools, error)) {
+            return error + "\nWine said:\n" + prefix_->setupLog();
+        }
+        return "";
+    }
+
+    std::unique_ptr<WinePrefix> prefix_;
+    std::string problem_ = "the Wine prefix was never made";
+};
+
+WineRun* wineRun = nullptr;
+
+// Whether a file (a pty's device end) is opened by anyone while it is watched.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN), 0) << "cannot watch " << path;
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    ~OpenWatch() { close(fd_); }
+
+    bool opened() const
+    {
+        alignas(inotify_event) char events[4096];
+        return read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+};
+
+class LogViewExe : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(wineRun->problem().empty()) << wineRun->problem(); }
+
+    WinePrefix& prefix() { return wineRun->prefix(); }
+
+    // log-view.exe on `log`, in the scratch folder, on a port of its own;
+    // `port` is 0 when it printed no address.
+    std::unique_ptr<RunningProgram> startLogView(const std::string& log, int& port)
+    {
+        Environment environment = prefix().environment();
+        // Wine reads the command line and the file names in the locale's
+        // character set, as a Linux user's terminal gives them.
+        environment.emplace_back("LC_ALL", "C.UTF-8");
+        auto program = std::make_unique<RunningProgram>(
+            ProgramStart{{options.tools.wine, options.exe, "--port", "0", log}, work_.path(), environment});
+        port = 0;
+        EXPECT_TRUE(program->waitForOutput("/\r\n", kStartWaitMs))
+            << "no address; it printed: " << program->outputSoFar();
+        const std::string firstLine = program->outputSoFar().substr(0, program->outputSoFar().find("\r\n"));
+        const std::string start = "http://127.0.0.1:";
+        if (firstLine.rfind(start, 0) == 0) {
+            port = std::stoi(firstLine.substr(start.size()));
+        }
+        EXPECT_NE(port, 0) << firstLine;
+        return program;
+    }
+
+    // Ctrl+C, and what it said on its way.
+    static ProgramEnd stop(RunningProgram& program)
+    {
+        program.sendSignal(SIGINT);
+        ProgramEnd end = program.finish(kStopWaitMs);
+        EXPECT_FALSE(end.timedOut) << "log-view.exe did not stop on Ctrl+C";
+        return end;
+    }
+
+    // The body of `path` once `wanted` is in it, or the last one after a while.
+    static std::string waitForBody(int port, const std::string& path, const std::string& wanted)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kFollowWait;
+        std::string body;
+        while ((body = bodyOf(httpGet(port, path))).find(wanted) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        return body;
+    }
+
+    ScratchDir work_;
+};
+
+TEST_F(LogViewExe, FollowsACrLfLogAndServesItsCsv)
+{
+    writeWholeFile(work_.file("log_fac.txt"), "23.50\r\n 42\r\n23.45\r\n  7\r\n");
+    int port = 0;
+    const std::unique_ptr<RunningProgram> program = startLogView("log_fac.txt", port);
+    ASSERT_NE(port, 0);
 
     EXPECT_EQ(bodyOf(httpGet(port, "/log.csv")), "reading,temperature,value\r\n1,23.50,42\r\n2,23.45,7\r\n");
 
     // A half-written reading waits for its end; once whole it is served too.
-    appendToFile(work.file("log_fac.txt"), "19.05\r\n  ");
-    appendToFile(work.file("log_fac.txt"), "0\r\n");
+    appendToFile(work_.file("log_fac.txt"), "19.05\r\n  ");
+    appendToFile(work_.file("log_fac.txt"), "0\r\n");
     const std::string grown = "reading,temperature,value\r\n1,23.50,42\r\n2,23.45,7\r\n3,19.05,0\r\n";
     const auto deadline = std::chrono::steady_clock::now() + kFollowWait;
     std::string csv;
@@ -135,9 +234,57 @@ TEST(LogViewExe, FollowsACrLfLogAndServesItsCsv)
     EXPECT_EQ(csv, grown);
     EXPECT_NE(httpGet(port, "/").find("<title>log-view</title>"), std::string::npos);
 
-    program.sendSignal(SIGINT);
-    const ProgramEnd end = program.finish(kStopWaitMs);
-    EXPECT_FALSE(end.timedOut) << "log-view.exe did not stop on Ctrl+C";
+    stop(*program);
+}
+
+TEST_F(LogViewExe, FollowsALogInAFolderNamedOutsideTheAnsiCodePage)
+{
+    const std::string log = "Măsurători ș ț/log_fac.txt";
+    std::filesystem::create_directory(work_.file("Măsurători ș ț"));
+    writeWholeFile(work_.file(log), "23.50\r\n 42\r\n");
+    int port = 0;
+    const std::unique_ptr<RunningProgram> program = startLogView(log, port);
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(waitForBody(port, "/log.csv", "1,23.50,42"), "reading,temperature,value\r\n1,23.50,42\r\n");
+    const std::string status = bodyOf(httpGet(port, "/api/status"));
+    EXPECT_NE(status.find("{\"log\":\"" + log + "\",\"state\":\"following\""), std::string::npos) << status;
+    EXPECT_NE(stop(*program).err.find("log-view: following " + log + " (Ctrl+C stops)"), std::string::npos);
+}
+
+// What is no log is named on the page, and never opened: opening a serial
+// port raises its DTR line, and a monitor starting meanwhile finds it busy.
+TEST_F(LogViewExe, RefusesASerialPortOrAFolderWithoutOpeningIt)
+{
+    PtyBoard board = newTestBoard();
+    prefix().pointComAt(board.devicePath());
+    std::filesystem::create_directory(work_.file("logs"));
+    struct Case {
+        std::string given;
+        std::string noticeInJson;
+    };
+    const Case cases[] = {
+        {"COM1", "COM1 is not a regular file"},
+        {"com1:", "com1: is not a regular file"},
+        {R"(\\.\COM1)", R"(\\\\.\\COM1 is not a regular file)"},
+        {"NUL", "NUL is not a regular file"},
+        {"logs", "logs is a folder, not a log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const OpenWatch watch(board.devicePath());
+        int port = 0;
+        const std::unique_ptr<RunningProgram> program = startLogView(c.given, port);
+        ASSERT_NE(port, 0);
+        const std::string notice =
+            R"("notice":")" + c.noticeInJson + R"(: waiting until it is a log that can be read.")";
+        const std::string status = waitForBody(port, "/api/status", notice);
+        EXPECT_NE(status.find("\"state\":\"waiting\""), std::string::npos) << status;
+        EXPECT_NE(status.find(notice), std::string::npos) << status;
+        // It looks every 50 ms: some twenty more looks.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(watch.opened()) << "log-view.exe opened the serial port";
+        stop(*program);
+    }
 }
 
 }  // namespace
@@ -150,5 +297,7 @@ int main(int argc, char** argv)
             {{"--exe", &options.exe}, {"--wine", &options.tools.wine}, {"--wineserver", &options.tools.wineserver}})) {
         return 2;
     }
+    wineRun = new WineRun;
+    testing::AddGlobalTestEnvironment(wineRun);  // gtest owns it from here
     return RUN_ALL_TESTS();
 }
