@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "link/reading_record.h"
+#include "reading_format/log_lines.h"
+#include "reading_format/wire_record.h"
 #include "standard_descriptors/standard_descriptors.h"
 
 namespace {
@@ -25,10 +27,9 @@ constexpr char kDefaultDevice[] = "/dev/ttyS0";
 constexpr char kLogFileName[] = "log_fac.txt";
 constexpr mode_t kLogFileMode = 0644;
 constexpr std::size_t kInputQueueBytes = 4096;
-constexpr std::size_t kReadingBytes = 3;
-constexpr int kTemperatureDecimals = 2;
-constexpr unsigned kValueWidth = 3;
-constexpr unsigned kBitsPerByte = 8;
+constexpr std::size_t kReadingBytes = reading_format::kRecordBytes;
+constexpr int kTemperatureDecimals = reading_format::kTemperatureDecimals;
+constexpr std::size_t kValueWidth = reading_format::kValueFieldWidth;
 constexpr int kExitSetupFailed = 2;
 // As the monitor: the run ends when the line does.
 constexpr int kExitLineEnded = 1;
@@ -78,7 +79,7 @@ std::size_t valueLine(std::uint8_t value, Line& line)
 void showReading(const unsigned char* bytes, int logFd)
 {
     Line line{};
-    auto word = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << kBitsPerByte));
+    std::uint16_t word = reading_format::wordFromBytes(bytes[0], bytes[1]);
     std::size_t length = temperatureLine(decodeTemperature(word), line);
     writeLine(STDOUT_FILENO, line.data(), length);
     writeLine(logFd, line.data(), length);

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "link/reading_record.h"
+#include "log_reading/line_checker.h"
+#include "log_reading/number_format.h"
 #include "monitor/reading_lines.h"
 
 namespace {
@@ -76,6 +78,29 @@ TEST(ValueLine, IsRightAlignedInThreeColumns)
         std::ostringstream line;
         writeValueLine(line, value);
         EXPECT_EQ(line.str(), text);
+    }
+}
+
+// The log tools read every pair of lines the monitor can write as a reading,
+// and show its temperature as the very text of the line.
+TEST(ReadingLines, AreReadBackByTheLogToolsAsTheyWereWritten)
+{
+    log_reading::LineChecker checker;
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        std::ostringstream lines;
+        writeTemperatureLine(lines, decodeTemperature(static_cast<std::uint16_t>(word)));
+        const std::string temperatureLine = lines.str().substr(0, lines.str().size() - 1);
+        const auto value = static_cast<std::uint8_t>(word);
+        lines.str("");
+        writeValueLine(lines, value);
+        const std::string valueLine = lines.str().substr(0, lines.str().size() - 1);
+
+        const log_reading::CheckedLine temperature = checker.check(temperatureLine);
+        ASSERT_EQ(temperature.kind, log_reading::LineKind::Temperature) << temperatureLine << temperature.problem;
+        ASSERT_EQ(log_reading::formatHundredths(temperature.number), temperatureLine);
+        const log_reading::CheckedLine checkedValue = checker.check(valueLine);
+        ASSERT_EQ(checkedValue.kind, log_reading::LineKind::Value) << valueLine << checkedValue.problem;
+        ASSERT_EQ(checkedValue.number, value);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "board_sim/pty_board.h"
 #include "device_link.h"
 #include "options.h"
+#include "reading_format/wire_record.h"
 #include "reading_generator.h"
 #include "standard_descriptors/standard_descriptors.h"
 #include "version/project_version.h"
@@ -82,7 +83,8 @@ bool sendGeneratedReadings(PtyBoard& board, const Options& options)
     timespec due{};
     clock_gettime(CLOCK_MONOTONIC, &due);
     for (std::uint64_t sent = 0; !options.count || sent < *options.count; ++sent) {
-        if (!board.send(generator.next().data(), 3)) {
+        const reading_format::RecordBytes record = generator.next();
+        if (!board.send(record.data(), record.size())) {
             return false;
         }
         bool last = options.count && sent + 1 == *options.count;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reading_format/wire_record.h"
+
 namespace {
 
 constexpr double kLowestTemperature = 20.0;
@@ -11,17 +13,14 @@ constexpr double kStartTemperature = 24.0;
 constexpr double kLargestTemperatureStep = 0.15;
 constexpr int kLargestValueStep = 3;
 constexpr int kStartValue = 128;
-constexpr int kHighestValue = 255;
+constexpr int kHighestValue = reading_format::kLargestValue;
 // Decimal places used in turn; three would not fit 20 degrees in 14 bits.
 constexpr unsigned kDecimalPlacesCycle[] = {2, 2, 1, 2, 2, 1, 2, 0};
-constexpr unsigned kDecimalPlacesShift = 14;
-constexpr unsigned kBitsPerByte = 8;
-constexpr unsigned kByteMask = 0xFF;
 
 std::uint16_t temperatureWord(double temperature, unsigned places)
 {
-    auto magnitude = static_cast<std::uint16_t>(std::lround(temperature * std::pow(10.0, places)));
-    return static_cast<std::uint16_t>(magnitude | (places << kDecimalPlacesShift));
+    auto magnitude = static_cast<unsigned>(std::lround(temperature * std::pow(10.0, places)));
+    return reading_format::temperatureWord(magnitude, places);
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ ReadingGenerator::ReadingGenerator(std::uint32_t seed)
 {
 }
 
-std::array<std::uint8_t, 3> ReadingGenerator::next()
+reading_format::RecordBytes ReadingGenerator::next()
 {
     std::uniform_real_distribution<double> temperatureStep(-kLargestTemperatureStep, kLargestTemperatureStep);
     std::uniform_int_distribution<int> valueStep(-kLargestValueStep, kLargestValueStep);
@@ -40,7 +39,5 @@ std::array<std::uint8_t, 3> ReadingGenerator::next()
 
     constexpr auto kCycleLength = sizeof kDecimalPlacesCycle / sizeof kDecimalPlacesCycle[0];
     unsigned places = kDecimalPlacesCycle[readingCount_++ % kCycleLength];
-    std::uint16_t word = temperatureWord(temperature_, places);
-    return {static_cast<std::uint8_t>(word & kByteMask), static_cast<std::uint8_t>(word >> kBitsPerByte),
-            static_cast<std::uint8_t>(value_)};
+    return reading_format::recordBytes(temperatureWord(temperature_, places), static_cast<std::uint8_t>(value_));
 }

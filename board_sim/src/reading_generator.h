@@ -3,16 +3,17 @@
 // value that changes from one reading to the next.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <random>
+
+#include "reading_format/wire_record.h"
 
 class ReadingGenerator {
 public:
     explicit ReadingGenerator(std::uint32_t seed);
 
-    // The next record as it goes on the line: word low byte, word high byte, value.
-    std::array<std::uint8_t, 3> next();
+    // The next record as it goes on the line.
+    reading_format::RecordBytes next();
 
 private:
     std::mt19937 random_;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "link/error_buffer.h"
+#include "reading_format/wire_record.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ constexpr char kOpenFailed[] = "Eroare la initializarea portului COM1 ! ";
 constexpr char kReceiveFailed[] = "Eroare la primirea datelor de la portul COM1 ! ";
 constexpr char kSendFailed[] = "Eroare la trimiterea datelor pe portul COM1 ! ";
 
+// For sendInt: an int goes out least-significant byte first.
 constexpr unsigned kBitsPerByte = 8;
 constexpr unsigned kLowByteMask = 0xFF;
-constexpr DWORD kWordBytes = 2;
+constexpr DWORD kWordBytes = reading_format::kWordBytes;
 constexpr DWORD kIntBytes = 4;
 
 HANDLE comHandle = INVALID_HANDLE_VALUE;
@@ -73,7 +75,7 @@ bool receiveWord(std::uint16_t& data)
     if (!receiveExactly(bytes, kWordBytes)) {
         return false;
     }
-    data = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << kBitsPerByte));
+    data = reading_format::wordFromBytes(bytes[0], bytes[1]);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "reading_format/fixed_point.h"
 #include "text_escape/xml_text.h"
 
 namespace log_plot {
@@ -12,20 +13,13 @@ using text_escape::xmlText;
 namespace {
 
 constexpr double kTenthsPerPixel = 10.0;
-constexpr int kDecimalBase = 10;
+constexpr int kPositionDecimals = 1;
 // Characters one polyline point takes at most ("123.4,567.8 "), to reserve room.
 constexpr std::size_t kCharactersPerPoint = 12;
 
 void appendPosition(double position, std::string& out)
 {
-    const std::int64_t tenths = std::llround(position * kTenthsPerPixel);
-    const std::int64_t magnitude = tenths < 0 ? -tenths : tenths;
-    if (tenths < 0) {
-        out += '-';
-    }
-    out += std::to_string(magnitude / kDecimalBase);
-    out += '.';
-    out += static_cast<char>('0' + magnitude % kDecimalBase);
+    reading_format::appendFixedPoint(out, std::llround(position * kTenthsPerPixel), kPositionDecimals);
 }
 
 }  // namespace

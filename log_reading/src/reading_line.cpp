@@ -58,7 +58,7 @@ ReadingLine asValue(std::string_view line)
 
 ReadingLine classifyLine(std::string_view line)
 {
-    const std::size_t point = line.find('.');
+    const std::size_t point = line.find(kDecimalPoint);
     if (point != std::string_view::npos && line.size() - point - 1 == kTemperatureDecimals) {
         return asTemperature(line, point);
     }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "reading_format/fixed_point.h"
+#include "reading_format/log_lines.h"
 #include "text_format.h"
 
 namespace {
@@ -37,26 +39,7 @@ constexpr MetricFamily kProcessStart{"process_start_time_seconds", "gauge",
 // two decimals the log has: both as integers put together, never through a
 // floating-point number that would print 23.499999.
 constexpr int kMillisecondDecimals = 3;
-constexpr int kHundredthDecimals = 2;
-constexpr std::int64_t kDecimalBase = 10;
-
-// `units` of 1/10^decimals each: (2350, 2) -> "23.50", (-5, 2) -> "-0.05".
-void appendFixedPoint(std::string& out, std::int64_t units, int decimals)
-{
-    std::int64_t scale = 1;
-    for (int i = 0; i < decimals; ++i) {
-        scale *= kDecimalBase;
-    }
-    if (units < 0) {
-        out += '-';
-        units = -units;
-    }
-    appendInteger(out, units / scale);
-    out += '.';
-    for (std::int64_t digit = scale / kDecimalBase; digit > 0; digit /= kDecimalBase) {
-        out += static_cast<char>('0' + units / digit % kDecimalBase);
-    }
-}
+constexpr int kHundredthDecimals = reading_format::kTemperatureDecimals;
 
 // HELP and TYPE, then the name of the family's one sample; its value follows.
 void startSample(std::string& out, const MetricFamily& family)
@@ -85,7 +68,7 @@ void appendIntegerSample(std::string& out, const MetricFamily& family, Integer n
 void appendFixedPointSample(std::string& out, const MetricFamily& family, std::int64_t units, int decimals)
 {
     startSample(out, family);
-    appendFixedPoint(out, units, decimals);
+    reading_format::appendFixedPoint(out, units, decimals);
     out += '\n';
 }
 

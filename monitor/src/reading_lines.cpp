@@ -4,10 +4,12 @@
 #include <iomanip>
 #include <string_view>
 
+#include "reading_format/log_lines.h"
+
 namespace {
-constexpr int kTemperatureDecimals = 2;
-constexpr int kTemperatureWidth = 2;
-constexpr int kValueWidth = 3;
+using reading_format::kTemperatureDecimals;
+constexpr auto kTemperatureWidth = static_cast<int>(reading_format::kTemperatureFieldWidth);
+constexpr auto kValueWidth = static_cast<int>(reading_format::kValueFieldWidth);
 // Room for the widest temperature, "16383.00", and then some.
 constexpr std::size_t kTemperatureTextBytes = 16;
 }  // namespace

@@ -1,8 +1,5 @@
-// One reading as the board sends it: a 16-bit temperature word (least-
-// significant byte first), then an 8-bit value the host only shows.
-//
-// Temperature word: bits 0-13 are a magnitude, bits 14-15 the number of
-// decimal places (0-3). The temperature is magnitude / 10^places.
+// The temperature a word from the board stands for. The record and the
+// word's bits are laid out in reading_format/wire_record.h.
 #pragma once
 
 #include <cstdint>

@@ -3,15 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "reading_format/log_lines.h"
+
 namespace log_reading {
 
-// What the monitor writes to its log: per reading, a temperature line with two
-// decimals ("23.50"), then the 8-bit value right-aligned in three characters ("  7").
-constexpr std::int64_t kHundredthsPerDegree = 100;
-constexpr std::int64_t kMaxTemperatureHundredths = 16383 * kHundredthsPerDegree;
-constexpr int kTemperatureDecimals = 2;
-constexpr std::int64_t kMaxValue = 255;
-constexpr std::size_t kValueFieldWidth = 3;
+// What the monitor writes to its log, as reading_format lays it out: per
+// reading, a temperature line with two decimals ("23.50"), then the 8-bit
+// value right-aligned in three characters ("  7").
+using reading_format::kDecimalPoint;
+using reading_format::kHundredthsPerDegree;
+using reading_format::kMaxTemperatureHundredths;
+using reading_format::kMaxValue;
+using reading_format::kTemperatureDecimals;
+using reading_format::kValueFieldWidth;
 
 // A reading line has at most 9 bytes ("16383.00\r"). Lines up to this bound
 // are still read whole, so that a message can tell a number out of range from

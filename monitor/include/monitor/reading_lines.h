@@ -1,4 +1,5 @@
-// The two lines a reading is shown as, on the console and in the log alike.
+// The two lines a reading is shown as, on the console and in the log alike,
+// as reading_format/log_lines.h lays them out.
 #pragma once
 
 #include <cstdint>
