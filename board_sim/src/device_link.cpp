@@ -2,14 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
-bool DeviceLink::make(const std::string& path, const std::string& device)
+void DeviceLink::make(const std::string& path, const std::string& device)
 {
     if (path.empty()) {
-        return true;
+        return;
     }
     char existing[1];
     if (readlink(path.c_str(), existing, sizeof existing) >= 0) {
@@ -17,12 +17,10 @@ bool DeviceLink::make(const std::string& path, const std::string& device)
     }
     if (symlink(device.c_str(), path.c_str()) != 0) {
         // Named as the option, so that the message says what PATH was for.
-        std::cerr << "board-sim: --link " << path << ": cannot make the link: " << std::strerror(errno) << '\n';
-        return false;
+        throw std::runtime_error("--link " + path + ": cannot make the link: " + std::strerror(errno));
     }
     path_ = path;
     device_ = device;
-    return true;
 }
 
 void DeviceLink::remove()

@@ -10,9 +10,9 @@ public:
     DeviceLink& operator=(const DeviceLink&) = delete;
     ~DeviceLink() { remove(); }
 
-    // Makes `path` a link to `device`; an empty path makes none. False, with
-    // the reason on standard error, when the link could not be made.
-    bool make(const std::string& path, const std::string& device);
+    // Makes `path` a link to `device`; an empty path makes none. Throws
+    // std::runtime_error, saying why, when the link could not be made.
+    void make(const std::string& path, const std::string& device);
 
     // Removes the link, but only while it still leads to the device: a file
     // that someone put in its place meanwhile is theirs, and left alone.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <initializer_list>
 #include <iostream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "board_sim/pty_board.h"
@@ -97,36 +98,28 @@ bool sendGeneratedReadings(PtyBoard& board, const Options& options)
 }
 
 // The first line of output, which whoever started the board waits for.
-bool showDevice(const std::string& device)
+void showDevice(const std::string& device)
 {
     std::cout << device << std::endl;
     if (!std::cout) {
-        std::cerr << "board-sim: cannot write the device's name to standard output\n";
-        return false;
+        throw std::runtime_error("cannot write the device's name to standard output");
     }
-    return true;
 }
 
 int runBoard(const Options& options)
 {
-    std::string error;
-    std::optional<PtyBoard> board = PtyBoard::create(error);
-    if (!board) {
-        std::cerr << "board-sim: " << error << '\n';
-        return kExitFailure;
-    }
-    board->stopWhen(stopRequested);
+    PtyBoard board = PtyBoard::create();
+    board.stopWhen(stopRequested);
     // Declared after the board: removed first, while the device still exists.
     DeviceLink link;
-    if (!link.make(options.linkPath, board->devicePath()) || !showDevice(board->devicePath())) {
-        return kExitFailure;
-    }
-    bool sentAll = options.bytes ? board->send(*options.bytes) : sendGeneratedReadings(*board, options);
+    link.make(options.linkPath, board.devicePath());
+    showDevice(board.devicePath());
+    bool sentAll = options.bytes ? board.send(*options.bytes) : sendGeneratedReadings(board, options);
     if (sentAll) {
-        board->waitUntilRead();
+        board.waitUntilRead();
     }
     link.remove();
-    board->hangUp();
+    board.hangUp();
     return 0;
 }
 
@@ -139,26 +132,27 @@ int main(int argc, char** argv)
     if (!openMissingStandardDescriptors()) {
         return kExitFailure;
     }
-    std::string error;
-    std::optional<Options> options = parseOptions(argc, argv, error);
-    if (!options) {
-        std::cerr << "board-sim: " << error << "\n\n" << kUsage;
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const tool_arguments::UsageError& wrongUsage) {
+        std::cerr << "board-sim: " << wrongUsage.what() << "\n\n" << kUsage;
         return kExitUsage;
     }
-    if (options->showHelp) {
+    if (options.showHelp) {
         std::cout << kUsage;
         return 0;
     }
-    if (options->showVersion) {
+    if (options.showVersion) {
         std::cout << "board-sim " << kProjectVersion << '\n';
         return 0;
     }
     // Before the link is made, so that no stop can leave it behind.
     catchStopSignals();
     try {
-        return runBoard(*options);
+        return runBoard(options);
     } catch (const std::exception& failure) {
-        // Caught so that the link is removed on the way out.
+        // Every failure ends here, also so that the link is removed on the way out.
         std::cerr << "board-sim: " << failure.what() << '\n';
         return kExitFailure;
     }

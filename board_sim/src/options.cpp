@@ -32,6 +32,8 @@ const char kUsage[] = "Usage: board-sim [--link PATH] [--hex BYTES | --file FILE
                       "SIGINT, SIGTERM and SIGHUP stop it; the link is removed at every exit while it\n"
                       "still leads to this board's device.\n";
 
+using tool_arguments::UsageError;
+
 namespace {
 
 constexpr int kHexBase = 16;
@@ -104,15 +106,15 @@ ssize_t readRetrying(int fd, std::uint8_t* buffer, std::size_t size)
     return count;
 }
 
-// The bytes of the file at `path` (a pipe or a device will do), or nullopt
-// with `error` set when it cannot be read whole (a folder, an I/O error).
-std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::string& error)
+// The bytes of the file at `path` (a pipe or a device will do); throws when
+// it cannot be read whole (a folder, an I/O error).
+std::vector<std::uint8_t> readFileBytes(const std::string& path)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd == -1) {
-        error = cannotRead(path, errno);
-        return std::nullopt;
+        throw UsageError(cannotRead(path, errno));
     }
+    std::string error;
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[kFileChunkBytes];
     ssize_t count = 0;
@@ -127,7 +129,7 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path, 
     }
     close(fd);
     if (!error.empty()) {
-        return std::nullopt;
+        throw UsageError(error);
     }
     return bytes;
 }
@@ -186,60 +188,64 @@ std::optional<double> parseRate(const std::string& text)
     return rate;
 }
 
-// Applies one option with its value; false with `error` set when it is wrong.
-bool applyOption(Options& options, const std::string& name, const std::string& value, std::string& error)
+// What a wrong value is refused with: the option, what it takes, the value.
+template <typename Value>
+Value validOrRefused(const std::optional<Value>& value, const std::string& refusal)
+{
+    if (!value) {
+        throw UsageError(refusal);
+    }
+    return *value;
+}
+
+// Applies one option with its value; throws when the value is wrong.
+void applyOption(Options& options, const std::string& name, const std::string& value)
 {
     if (name == "--link") {
         options.linkPath = value;
     } else if (name == "--hex") {
-        options.bytes = parseHex(value);
-        error = options.bytes ? "" : "--hex: not hex bytes: " + value;
+        options.bytes = validOrRefused(parseHex(value), "--hex: not hex bytes: " + value);
     } else if (name == "--file") {
-        options.bytes = readFileBytes(value, error);
+        options.bytes = readFileBytes(value);
     } else if (name == "--rate") {
-        std::optional<double> rate = parseRate(value);
-        options.readingsPerSecond = rate.value_or(0);
-        error = rate ? "" : "--rate: not 0 or a number of readings per second from 0.01 to 1000000: " + value;
+        options.readingsPerSecond = validOrRefused(
+            parseRate(value), "--rate: not 0 or a number of readings per second from 0.01 to 1000000: " + value);
     } else if (name == "--count") {
-        options.count = parseDecimal<std::uint64_t>(value, 0, kHighestCount);
-        error = options.count ? "" : "--count: not a whole number from 0 to 1000000000000: " + value;
+        options.count = validOrRefused(parseDecimal<std::uint64_t>(value, 0, kHighestCount),
+                                       "--count: not a whole number from 0 to 1000000000000: " + value);
     } else if (name == "--seed") {
-        std::optional<std::uint32_t> seed =
-            parseDecimal<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max());
-        options.seed = seed.value_or(0);
-        error = seed ? "" : "--seed: not a whole number from 0 to 4294967295: " + value;
+        options.seed = validOrRefused(parseDecimal<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max()),
+                                      "--seed: not a whole number from 0 to 4294967295: " + value);
     } else {
-        error = "unknown option: " + name;
+        throw UsageError("unknown option: " + name);
     }
-    return error.empty();
 }
 
-// Notes `name` as the run's source of bytes or as a generator option; false
-// with `error` set when it clashes with one given before it.
-bool fitsEarlierOptions(const std::string& name, std::string& bytesOption, std::string& generatorOption,
-                        std::string& error)
+// Notes `name` as the run's source of bytes or as a generator option; throws
+// when it clashes with one given before it.
+void fitEarlierOptions(const std::string& name, std::string& bytesOption, std::string& generatorOption)
 {
     if (isGivenBytesOption(name)) {
         if (!bytesOption.empty()) {
-            error = name + " cannot be given with " + bytesOption;
-        } else if (!generatorOption.empty()) {
-            error = generatorOption + " is for generated readings, not with " + name;
+            throw UsageError(name + " cannot be given with " + bytesOption);
+        }
+        if (!generatorOption.empty()) {
+            throw UsageError(generatorOption + " is for generated readings, not with " + name);
         }
         bytesOption = name;
     } else if (isGeneratorOption(name)) {
         if (!bytesOption.empty()) {
-            error = name + " is for generated readings, not with " + bytesOption;
+            throw UsageError(name + " is for generated readings, not with " + bytesOption);
         }
         if (generatorOption.empty()) {
             generatorOption = name;
         }
     }
-    return error.empty();
 }
 
 }  // namespace
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
+Options parseOptions(int argc, char** argv)
 {
     Options options;
     std::string bytesOption;      // the --hex or --file given, if any
@@ -256,28 +262,20 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             return options;
         }
         if (name.rfind("--", 0) != 0 || name == "--") {
-            error = "unexpected argument: " + name;
-            return std::nullopt;
+            throw UsageError("unexpected argument: " + name);
         }
         if (!isKnownOption(name)) {
-            error = "unknown option: " + name;
-            return std::nullopt;
+            throw UsageError("unknown option: " + name);
         }
         // A second --hex or --rate would silently undo the first.
         if (!given.insert(name).second) {
-            error = name + " is given twice";
-            return std::nullopt;
+            throw UsageError(name + " is given twice");
         }
-        if (!fitsEarlierOptions(name, bytesOption, generatorOption, error)) {
-            return std::nullopt;
-        }
+        fitEarlierOptions(name, bytesOption, generatorOption);
         if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return std::nullopt;
+            throw UsageError(name + " needs a value");
         }
-        if (!applyOption(options, name, argv[++i], error)) {
-            return std::nullopt;
-        }
+        applyOption(options, name, argv[++i]);
     }
     return options;
 }

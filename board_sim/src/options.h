@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_arguments/tool_arguments.h"
+
 struct Options {
     std::string linkPath;                            // empty: no symlink
     std::optional<std::vector<std::uint8_t>> bytes;  // given bytes, else generated readings
@@ -18,5 +20,6 @@ struct Options {
 
 extern const char kUsage[];
 
-// nullopt with `error` set when the arguments make no sense.
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+// Throws tool_arguments::UsageError, saying what is wrong, when the arguments
+// make no sense.
+Options parseOptions(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>  // NOLINT(modernize-deprecated-headers): nanosleep is POSIX, declared here
@@ -39,36 +40,35 @@ void sleepNanoseconds(long nanoseconds)
 
 }  // namespace
 
-std::optional<PtyBoard> PtyBoard::create(std::string& error)
+PtyBoard PtyBoard::create()
 {
     // Non-blocking, so that a send to a device nobody reads waits in poll,
     // where the stop flag is looked at, and never in a write that only a
     // signal could end (and a signal just before it would not).
     int boardFd = open(kPtyMultiplexer, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (boardFd == -1) {
-        error = describeErrno(kPtyMultiplexer);
-        return std::nullopt;
+        throw std::runtime_error(describeErrno(kPtyMultiplexer));
     }
     char name[256];
     if (grantpt(boardFd) != 0 || unlockpt(boardFd) != 0 || ptsname_r(boardFd, name, sizeof name) != 0) {
-        error = describeErrno("pty set-up");
+        const std::string failure = describeErrno("pty set-up");
         close(boardFd);
-        return std::nullopt;
+        throw std::runtime_error(failure);
     }
     int deviceFd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings{};
     if (deviceFd == -1 || tcgetattr(deviceFd, &settings) != 0) {
-        error = describeErrno(name);
+        const std::string failure = describeErrno(name);
         closeIfOpen(deviceFd);
         close(boardFd);
-        return std::nullopt;
+        throw std::runtime_error(failure);
     }
     cfmakeraw(&settings);
     if (tcsetattr(deviceFd, TCSANOW, &settings) != 0) {
-        error = describeErrno("making the pty raw");
+        const std::string failure = describeErrno("making the pty raw");
         close(deviceFd);
         close(boardFd);
-        return std::nullopt;
+        throw std::runtime_error(failure);
     }
     return PtyBoard(boardFd, deviceFd, name);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "command_line.h"
 #include "follow_loop.h"
@@ -66,8 +67,7 @@ int serve(const Options& options, const net::ip::address& address)
     try {
         server = std::make_unique<HttpServer>(io, wanted, events, follower);
     } catch (const boost::system::system_error& error) {
-        std::cerr << kProgramName << ": " << bindFailure(options, error) << '\n';
-        return EXIT_FAILURE;
+        throw std::runtime_error(bindFailure(options, error));
     }
     const std::uint16_t port = server->endpoint().port();
     const Routes routes(follower, HostCheck(urlHost(address), port));
@@ -109,7 +109,7 @@ int main(int argc, char* argv[])
     try {
         return serve(options, address);
     } catch (const std::exception& error) {
-        // Nothing is expected here; whatever it is, say it rather than abort.
+        // A port it cannot serve on, or whatever else stops it: said, rather than an abort.
         std::cerr << kProgramName << ": " << error.what() << '\n';
         return EXIT_FAILURE;
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "board_sim/pty_board.h"
@@ -206,9 +207,12 @@ const char kWorkedExampleLines[] = "23.50\r\n 42\r\n23.45\r\n  7\r\n";
 
 TEST_F(WindowsZip, MonitorExeShowsAndLogsTheWorkedExample)
 {
-    std::string error;
-    std::optional<PtyBoard> board = PtyBoard::create(error);
-    ASSERT_TRUE(board) << "no pty for the board: " << error;
+    std::optional<PtyBoard> board;
+    try {
+        board.emplace(PtyBoard::create());
+    } catch (const std::runtime_error& error) {
+        FAIL() << "no pty for the board: " << error.what();
+    }
     zipRun->prefix().pointComAt(board->devicePath());
     ASSERT_TRUE(board->send(kWorkedExample));
     RunningProgram monitor(underWine("monitor.exe"));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -114,10 +115,11 @@ protected:
     // A board on a new pty, with COM1 pointing at it.
     std::optional<PtyBoard> boardOnCom1()
     {
-        std::string error;
-        std::optional<PtyBoard> board = PtyBoard::create(error);
-        if (!board) {
-            ADD_FAILURE() << "no pty for the board: " << error;
+        std::optional<PtyBoard> board;
+        try {
+            board.emplace(PtyBoard::create());
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << "no pty for the board: " << error.what();
             return std::nullopt;
         }
         prefix().pointComAt(board->devicePath());

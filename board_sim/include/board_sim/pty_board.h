@@ -5,16 +5,15 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 class PtyBoard {
 public:
     // A new pty pair whose device end is already raw, so that no byte sent
-    // before the monitor opens it is changed or eaten. nullopt (with `error`
-    // set) when the system has no pty to give.
-    static std::optional<PtyBoard> create(std::string& error);
+    // before the monitor opens it is changed or eaten. Throws
+    // std::runtime_error, saying why, when the system has no pty to give.
+    static PtyBoard create();
 
     PtyBoard(PtyBoard&& other) noexcept;
     PtyBoard& operator=(PtyBoard&&) = delete;

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 
 PtyBoard newTestBoard()
 {
-    std::string error;
-    std::optional<PtyBoard> board = PtyBoard::create(error);
-    if (!board) {
-        std::cerr << "no pty for the board: " << error << '\n';
+    try {
+        return PtyBoard::create();
+    } catch (const std::runtime_error& error) {
+        std::cerr << "no pty for the board: " << error.what() << '\n';
         std::abort();
     }
-    return std::move(*board);
 }
