@@ -19,6 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes kWorkedExample = {0xEB, 0x40, 0x2A, 0x29, 0x89, 0x07};
 const char kWorkedExampleLines[] = "23.50\n 42\n23.45\n  7\n";
 
+void appendCountingReadings(int count, Bytes& bytes, std::string& lines);
+
 TEST(MonitorRun, ShowsAndLogsTheWorkedExample)
 {
     MonitorSession session;
@@ -125,6 +127,35 @@ TEST(MonitorRun, WithThePortInUseByAnotherMonitorFailsToInitialise)
     // The first monitor still has the line.
     ProgramEnd firstEnd = first.sendAndHangUp(kWorkedExample);
     EXPECT_EQ(firstEnd.out, consoleOfRun(kWorkedExampleLines, kReceiveFailure));
+}
+
+// A second monitor started in the folder of a running one empties the log
+// before it finds the port busy. The running one's next readings then start
+// the log again: no hole of NUL bytes where its earlier lines were, nothing
+// in the log but reading lines.
+TEST(MonitorRun, ASecondMonitorInTheSameFolderLeavesTheRunningOnesLaterReadingsAtTheStartOfTheLog)
+{
+    constexpr int kEarlierReadings = 200;
+    MonitorSession first;
+    RunningProgram& running = first.start();
+    ASSERT_TRUE(running.waitForOutput("cu succes", kProgramTimeoutMs));
+    Bytes earlier;
+    std::string earlierLines;
+    appendCountingReadings(kEarlierReadings, earlier, earlierLines);
+    first.board().send(earlier);
+    ASSERT_TRUE(first.waitForLog(earlierLines, kProgramTimeoutMs));
+
+    ProgramStart secondStart;
+    secondStart.argv = {MONITOR_EXE};
+    secondStart.workDir = first.workDir().path();
+    secondStart.environment = {{"COM1_DEVICE", first.board().devicePath()}};
+    ProgramEnd secondEnd = runProgram(secondStart, kProgramTimeoutMs);
+    ASSERT_EQ(secondEnd.out, std::string(kOpenFailure) + "\n\n\n");
+    ASSERT_EQ(first.log(), "");
+
+    ProgramEnd firstEnd = first.sendAndHangUp(kWorkedExample);
+    EXPECT_EQ(firstEnd.out, consoleOfRun(earlierLines + kWorkedExampleLines, kReceiveFailure));
+    EXPECT_EQ(first.log(), kWorkedExampleLines);
 }
 
 // With the log not creatable the port must stay untouched: a line left at

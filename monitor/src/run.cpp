@@ -59,12 +59,28 @@ void receiveReadings()
     }
 }
 
+// Empties the log, as every run starts, then keeps it open to append: each
+// line then lands at the end the file has at that moment. When the log is
+// emptied from outside while the run goes on (a second monitor started in
+// this folder does that before it finds the port busy), the next line starts
+// the file again instead of landing at the old offset behind a hole of NUL
+// bytes. Both opens are text mode, so the lines are the same bytes as ever.
+bool openEmptiedLog()
+{
+    logFile.open(kLogFileName, std::ios::out | std::ios::trunc);
+    if (!logFile.is_open()) {
+        return false;
+    }
+    logFile.close();
+    logFile.open(kLogFileName, std::ios::out | std::ios::app);
+    return logFile.is_open();
+}
+
 }  // namespace
 
 int runMonitor()
 {
-    logFile.open(kLogFileName, std::ios::out | std::ios::trunc);
-    if (!logFile.is_open()) {
+    if (!openEmptiedLog()) {
         appendFailure(kLogOpenFailed);
         showErrorBuffer();
         return kExitFailure;

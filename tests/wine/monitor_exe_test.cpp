@@ -177,6 +177,33 @@ TEST_F(MonitorExe, ShowsAndLogsTheWorkedExampleWithWindowsLineEnds)
     expectFailedRun(end);
 }
 
+// The log emptied from outside while the run goes on, as a second monitor
+// started in the same folder does: the next readings start the log again,
+// with no hole of NUL bytes where the earlier lines were. (Under Wine a second
+// monitor.exe would not find COM1 busy, so the test empties the log itself.)
+TEST_F(MonitorExe, ALogEmptiedFromOutsideStartsAgainWithTheNextReading)
+{
+    const Bytes earlier = {0x29, 0x89, 0x07, 0x29, 0x89, 0x07};
+    const std::string earlierLines = "23.45\r\n  7\r\n23.45\r\n  7\r\n";
+    std::optional<PtyBoard> board = boardOnCom1();
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(board->send(earlier));
+    std::unique_ptr<RunningProgram> monitor = startMonitor();
+    ASSERT_TRUE(monitor->waitForOutput(earlierLines, kOutputWaitMs)) << shortened(monitor->outputSoFar());
+    // The console gets each line just before the log does.
+    for (int look = 0; look < kOutputWaitMs && log() != earlierLines; ++look) {
+        usleep(1000);
+    }
+    ASSERT_EQ(log(), earlierLines);
+
+    std::filesystem::resize_file(work_.file(kLogName), 0);
+    ASSERT_TRUE(board->send(kWorkedExample));
+    ProgramEnd end = hangUpAfter("  7\r\n23.50\r\n 42\r\n23.45\r\n  7\r\n", *board, *monitor);
+
+    EXPECT_EQ(log(), kWorkedExampleLines);
+    expectFailedRun(end);
+}
+
 // --- A stream carrying every byte value ------------------------------------
 
 struct Record {
