@@ -32,8 +32,8 @@ void plot(const log_plot::Options& options)
 {
     refuseToOverwriteLog(options);
     const log_reading::TemperatureLog log = log_reading::readLog(options.logPath);
-    if (log.cutLastLine) {
-        std::cerr << kProgramName << ": " << log_reading::cutLineNotice(options.logPath, *log.cutLastLine) << '\n';
+    for (const std::string& notice : log_reading::leftOutNotices(options.logPath, log)) {
+        std::cerr << kProgramName << ": " << notice << '\n';
     }
     log_plot::writeFileWhole(options.svgPath, log_plot::renderChart(log, options.logPath));
     std::cout << kProgramName << ": chart of " << log_reading::readingsPhrase(log.temperatures.size()) << " written to "

@@ -95,7 +95,10 @@ TEST(ChartContents, ThousandsOfReadingsGetRoundReadingLabels)
     EXPECT_EQ(chartTitle(svg), "Temperature log: 2,500 readings, min 21.00, mean 21.00, max 21.00");
 }
 
-TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted)
+// A run that ended between a temperature line and its value line: that
+// temperature is half a reading, left out as log-view leaves it out, and
+// standard error says so.
+TEST(ChartContents, LastTemperatureWithoutItsValueIsLeftOutAndSaidSo)
 {
     const std::vector<std::string> fullReadings = {"20.00", " 10", "21.00", " 20", "22.00", " 30"};
     struct Case {
@@ -110,12 +113,15 @@ TEST(ChartContents, LastTemperatureWithoutItsValueIsPlotted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir workspace;
-        ASSERT_EQ(plot(workspace, c.log).exitStatus, 0);
+        const ProgramEnd result = plot(workspace, c.log);
+        ASSERT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.err, "log-plot: log_fac.txt:7: the last temperature has no value line after it (the run "
+                              "ended inside that reading) and is left out: \"23.00\"\n");
         const std::string svg = readWholeFile(workspace.file("chart.svg"));
-        EXPECT_EQ(chartTitle(svg), "Temperature log: 4 readings, min 20.00, mean 21.50, max 23.00");
+        EXPECT_EQ(chartTitle(svg), "Temperature log: 3 readings, min 20.00, mean 21.00, max 22.00");
         const auto temperatures = series(svg, "temperature-series");
-        ASSERT_EQ(temperatures.size(), 4u);
-        EXPECT_NEAR(temperatures.back().x, axisPosition(labels(svg, "reading-label"), 4, kAlongX), kPositionTolerance);
+        ASSERT_EQ(temperatures.size(), 3u);
+        EXPECT_NEAR(temperatures.back().x, axisPosition(labels(svg, "reading-label"), 3, kAlongX), kPositionTolerance);
         EXPECT_EQ(series(svg, "value-series").size(), 3u);
     }
 }

@@ -1,6 +1,7 @@
 // A log whose last line has no line end, as a full disk or a killed writer
-// leaves it: everything before that line is drawn, standard error says the
-// line was cut and left out, and the run succeeds. A bad line that has its
+// leaves it, or whose ends hold what is no reading (a reading begun and never
+// finished, NUL bytes a crash left): everything else is drawn, standard error
+// says what was left out, and the run succeeds. A bad line that has its
 // line end is still an error (malformed_log_test).
 
 #include <gtest/gtest.h>
@@ -20,6 +21,20 @@ std::string cutNotice(int lineNumber, const std::string& quotedLine)
            ": the last line has no line end (the log was cut short there) and is left out: " + quotedLine + "\n";
 }
 
+std::string loneTemperatureNotice(int lineNumber, const std::string& temperature)
+{
+    return "log-plot: log_fac.txt:" + std::to_string(lineNumber) +
+           ": the last temperature has no value line after it (the run ended inside that reading) and is left out: "
+           "\"" +
+           temperature + "\"\n";
+}
+
+std::string nulNotice(const std::string& count)
+{
+    return "log-plot: log_fac.txt: " + count +
+           " NUL bytes, a hole in the file where its writing was lost (a crash, a power cut), are left out\n";
+}
+
 struct CutCase {
     const char* name;
     std::string log;
@@ -35,13 +50,18 @@ TEST(CutLog, DrawsEverythingBeforeTheCutLineAndSaysItWasLeftOut)
         {"a temperature cut at its point", kThreeReadings + "23.", cutNotice(7, R"("23.")"), threeReadingsTitle},
         {"a temperature cut to three digits", kThreeReadings + "123", cutNotice(7, R"("123")"), threeReadingsTitle},
         {"a temperature cut to one digit", kThreeReadings + "2", cutNotice(7, R"("2")"), threeReadingsTitle},
-        {"a value cut short", kThreeReadings + "23.00\n 4", cutNotice(8, R"(" 4")"),
-         "Temperature log: 4 readings, min 20.00, mean 21.50, max 23.00"},
+        {"a value cut short", kThreeReadings + "23.00\n 4", loneTemperatureNotice(7, "23.00") + cutNotice(8, R"(" 4")"),
+         threeReadingsTitle},
         {"a Windows log cut in a line", logText({"20.00", " 10", "21.00", " 20", "22.00", " 30"}, "\r\n") + "2",
          cutNotice(7, R"("2")"), threeReadingsTitle},
         {"text where the writing stopped", kThreeReadings + "abc", cutNotice(7, R"("abc")"), threeReadingsTitle},
-        {"zeros where the writing stopped", kThreeReadings + std::string(5, '\0'),
-         cutNotice(7, R"("\x00\x00\x00\x00\x00")"), threeReadingsTitle},
+        {"zeros where the writing stopped", kThreeReadings + std::string(5, '\0'), nulNotice("5"), threeReadingsTitle},
+        {"a cut line, then zeros", kThreeReadings + "23.4" + std::string(300, '\0'),
+         nulNotice("300") + cutNotice(7, R"("23.4")"), threeReadingsTitle},
+        {"a value line with no temperature before it", " 42\n" + kThreeReadings,
+         "log-plot: log_fac.txt:1: the log starts with a value line, the rest of a reading whose temperature line "
+         "was emptied away, and it is left out: \" 42\"\n",
+         threeReadingsTitle},
         {"nothing but a cut line", "23.4", cutNotice(1, R"("23.4")"), "Temperature log: no readings"},
     };
     for (const CutCase& c : cases) {

@@ -27,6 +27,8 @@ CheckedLine problem(const std::string& what, std::string_view line)
 CheckedLine LineChecker::check(std::string_view line)
 {
     ++lineNumber_;
+    const bool first = !checkedAny_;
+    checkedAny_ = true;
     line = withoutCarriageReturn(line);
     const ReadingLine reading = classifyLine(line);
     if (reading.form == LineForm::Unknown) {
@@ -35,12 +37,16 @@ CheckedLine LineChecker::check(std::string_view line)
     if (expectingValue_) {
         return checkValue(line, reading);
     }
+    if (first && reading.form == LineForm::Value && reading.number <= kMaxValue) {
+        return {LineKind::HeadlessValue, static_cast<std::int32_t>(reading.number), {}};
+    }
     return checkTemperature(line, reading);
 }
 
 CheckedLine LineChecker::checkTooLong(std::string_view start)
 {
     ++lineNumber_;
+    checkedAny_ = true;
     return problem("not a reading line", start);
 }
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "log_reading/line_checker.h"
 #include "log_reading/line_splitter.h"
 #include "log_reading/log_format.h"
+#include "log_reading/number_format.h"
 #include "quoted_line.h"
 
 namespace log_reading {
@@ -14,28 +14,38 @@ namespace {
 
 constexpr std::size_t kReadBlockBytes = 65536;
 
+// The log's last bytes, which have no line end: a whole value line completes
+// its reading; anything else that is no reading line is a cut line.
+void takeLastLine(const SplitLine& tail, ReadingAssembler& assembler, TemperatureLog& log)
+{
+    const AssembledLine asTail = assembler.takeTail(tail);
+    if (asTail.kind == AssembledLine::Kind::Reading) {
+        log.temperatures.push_back(asTail.reading.hundredths);
+        log.values.push_back(asTail.reading.value);
+        return;
+    }
+    if (assembler.take(tail).kind == AssembledLine::Kind::Problem) {
+        log.cutLastLine = LeftOutLine{assembler.lineNumber(), std::string(tail.text)};
+    }
+}
+
 }  // namespace
 
 TemperatureLog readLog(std::istream& in, const std::string& name)
 {
     TemperatureLog log;
-    LineChecker checker;
+    ReadingAssembler assembler;
     LineSplitter splitter(kLongestLineRead);
-    // False for a line that is no reading where one should be.
-    auto record = [&log](const CheckedLine& checked) {
-        if (checked.kind == LineKind::Temperature) {
-            log.temperatures.push_back(checked.number);
-        } else if (checked.kind == LineKind::Value) {
-            log.values.push_back(checked.number);
-        }
-        return checked.kind != LineKind::Problem;
-    };
-    auto take = [&](const SplitLine& line) {
-        CheckedLine checked = line.tooLong ? checker.checkTooLong(line.text) : checker.check(line.text);
-        if (!record(checked)) {
-            throw LogError(name + ":" + std::to_string(checker.lineNumber()) + ": " + checked.problem);
+    // Throws at the first line that is no reading where one should be.
+    auto record = [&](const AssembledLine& line) {
+        if (line.kind == AssembledLine::Kind::Reading) {
+            log.temperatures.push_back(line.reading.hundredths);
+            log.values.push_back(line.reading.value);
+        } else if (line.kind == AssembledLine::Kind::Problem) {
+            throw LogError(name + ":" + std::to_string(assembler.lineNumber()) + ": " + line.problem);
         }
     };
+    auto take = [&](const SplitLine& line) { record(assembler.take(line)); };
     std::vector<char> block(kReadBlockBytes);
     while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
         splitter.feed(std::string_view(block.data(), static_cast<std::size_t>(in.gcount())), take);
@@ -46,19 +56,42 @@ TemperatureLog readLog(std::istream& in, const std::string& name)
     if (in.bad()) {
         throw LogError(name + ": cannot read the log");
     }
-    // A last line with no line end is where the writing stopped. One that
-    // is still a whole reading ("23.00") lacks only its line end and counts;
-    // anything else is a cut line ("23.4"), left out, and told of.
-    if (splitter.hasTail() && !record(checker.check(splitter.tail().text))) {
-        log.cutLastLine = CutLine{checker.lineNumber(), std::string(splitter.tail().text)};
+    if (splitter.hasTail()) {
+        takeLastLine(splitter.tail(), assembler, log);
     }
+    log.loneTemperature = assembler.loneTemperature();
+    log.headlessValue = assembler.headlessValue();
+    log.nulBytes = splitter.nulBytes();
     return log;
 }
 
-std::string cutLineNotice(const std::string& name, const CutLine& cut)
+std::vector<std::string> leftOutNotices(const std::string& name, const TemperatureLog& log)
 {
-    return name + ":" + std::to_string(cut.lineNumber) +
-           ": the last line has no line end (the log was cut short there) and is left out: " + quotedLine(cut.text);
+    std::vector<std::string> notices;
+    auto at = [&name](const LeftOutLine& line) { return name + ":" + std::to_string(line.lineNumber) + ": "; };
+    if (log.headlessValue) {
+        notices.push_back(at(*log.headlessValue) +
+                          "the log starts with a value line, the rest of a reading whose temperature line was "
+                          "emptied away, and it is left out: " +
+                          quotedLine(log.headlessValue->text));
+    }
+    if (log.nulBytes > 0) {
+        notices.push_back(name + ": " + formatCount(log.nulBytes) +
+                          " NUL bytes, a hole in the file where its writing was lost (a crash, a power cut), are "
+                          "left out");
+    }
+    if (log.loneTemperature) {
+        notices.push_back(at(*log.loneTemperature) +
+                          "the last temperature has no value line after it (the run ended inside that reading) and is "
+                          "left out: " +
+                          quotedLine(log.loneTemperature->text));
+    }
+    if (log.cutLastLine) {
+        notices.push_back(at(*log.cutLastLine) +
+                          "the last line has no line end (the log was cut short there) and is left out: " +
+                          quotedLine(log.cutLastLine->text));
+    }
+    return notices;
 }
 
 TemperatureLog readLog(const std::string& path)

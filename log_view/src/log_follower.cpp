@@ -45,7 +45,10 @@ bool LogFollower::poll()
 void LogFollower::takeLines(const std::string& bytes)
 {
     const std::uint64_t readingsBefore = status_.runReadings;
-    splitter_.feed(bytes, [this](const log_reading::SplitLine& line) { take(line); });
+    splitter_.feed(bytes, [this](const log_reading::SplitLine& line) { take(reader_.take(line)); });
+    if (splitter_.hasTail()) {
+        take(reader_.takeTail(splitter_.tail()));
+    }
     if (status_.runReadings != readingsBefore) {
         // The clock read once a look, not once a reading: one look at a large
         // log takes in hundreds of thousands of readings in a few milliseconds.
@@ -90,9 +93,8 @@ void LogFollower::startRun(std::string notice)
     store_.clear();
 }
 
-void LogFollower::take(const log_reading::SplitLine& line)
+void LogFollower::take(LineOutcome outcome)
 {
-    const LineOutcome outcome = reader_.take(line.text, line.tooLong);
     if (outcome == LineOutcome::Reading) {
         const Reading reading = reader_.reading();
         store_.add(reading);

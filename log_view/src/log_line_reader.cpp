@@ -1,20 +1,19 @@
 #include "log_view/log_line_reader.h"
 
-LineOutcome LogLineReader::take(std::string_view line, bool tooLong)
+#include <utility>
+
+LineOutcome LogLineReader::outcomeOf(log_reading::AssembledLine line)
 {
-    // A line too long is refused by its start, which may look like a reading.
-    log_reading::CheckedLine checked = tooLong ? checker_.checkTooLong(line) : checker_.check(line);
-    switch (checked.kind) {
-    case log_reading::LineKind::Temperature:
-        reading_.hundredths = checked.number;
-        return LineOutcome::AwaitingValue;
-    case log_reading::LineKind::Value:
-        // The checker has kept the value within 0..255.
-        reading_.value = static_cast<std::uint8_t>(checked.number);
+    switch (line.kind) {
+    case log_reading::AssembledLine::Kind::Nothing:
+        return LineOutcome::NoReading;
+    case log_reading::AssembledLine::Kind::Reading:
+        reading_.hundredths = line.reading.hundredths;
+        reading_.value = line.reading.value;
         return LineOutcome::Reading;
-    case log_reading::LineKind::Problem:
+    case log_reading::AssembledLine::Kind::Problem:
         break;
     }
-    problem_ = std::move(checked.problem);
+    problem_ = std::move(line.problem);
     return LineOutcome::Problem;
 }

@@ -12,10 +12,12 @@ from log_view_kit import EventStream, LogViewTestCase, reading_lines
 
 class FollowTest(LogViewTestCase):
     def test_readings_arriving_in_pieces_count_only_once_whole(self):
-        # (what the monitor has written so far, readings whole by then)
+        # (what the monitor has written so far, readings whole by then). A
+        # whole value line counts before its line end, which can be all that
+        # follows it, and the line end then adds nothing.
         cases = {
-            "LF": [("23.", 0), ("50\n", 0), (" 4", 0), ("2\n", 1), ("19.05\n  7\n2", 2)],
-            "CR LF": [("23.", 0), ("50\r", 0), ("\n", 0), (" 4", 0), ("2\r", 0), ("\n", 1),
+            "LF": [("23.", 0), ("50\n", 0), (" 4", 0), ("2", 1), ("\n", 1), ("19.05\n  7\n2", 2)],
+            "CR LF": [("23.", 0), ("50\r", 0), ("\n", 0), (" 4", 0), ("2\r", 1), ("\n", 1),
                       ("19.05\r\n  7\r\n2", 2)],
         }
         for name, pieces in cases.items():

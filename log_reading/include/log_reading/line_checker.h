@@ -11,6 +11,9 @@ namespace log_reading {
 enum class LineKind {
     Temperature,
     Value,
+    // A value line before any other line of the log: the rest of a reading
+    // whose temperature line went when the log was emptied under its writer.
+    HeadlessValue,
     Problem
 };
 
@@ -33,6 +36,8 @@ public:
     // A line longer than any reading line, of which only `start` was kept:
     // counted, and refused with its start quoted.
     CheckedLine checkTooLong(std::string_view start);
+    // A line that holds nothing (a hole's NUL bytes): counted, nothing else.
+    void skipLine() { ++lineNumber_; }
 
     // The number of the line checked last, 1 for the first line; 0 before any.
     std::uint64_t lineNumber() const { return lineNumber_; }
@@ -45,6 +50,7 @@ private:
 
     std::uint64_t lineNumber_ = 0;
     bool expectingValue_ = false;
+    bool checkedAny_ = false;
 };
 
 }  // namespace log_reading

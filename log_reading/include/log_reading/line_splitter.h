@@ -3,15 +3,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace log_reading {
 
 // One line, its "\n" removed; a "\r" before it is kept (LineChecker drops it).
+// NUL bytes at either end of a line are no part of it: the monitor never
+// writes one, and a run of them is a hole in the file (what a crash or a power
+// cut leaves where the writing stopped, or a log emptied under a writer that
+// went on at its old offset).
 struct SplitLine {
-    std::string_view text;  // for a line too long, only its first maxLineLength bytes
-    bool tooLong = false;   // longer than maxLineLength
+    std::string_view text;      // for a line too long, only its first maxLineLength bytes
+    bool tooLong = false;       // longer than maxLineLength, NUL bytes at its ends not counted
+    bool onlyNulBytes = false;  // nothing between two line ends but NUL bytes: a hole, no line
 };
 
 class LineSplitter {
@@ -25,26 +31,49 @@ public:
     template <typename OnLine>
     void feed(std::string_view bytes, OnLine&& onLine);
 
-    // Bytes after the last line end: a line still being written or, once the
-    // stream is over, a line its writer never ended (a cut line).
+    // Bytes after the last line end, NUL bytes at their ends left out: a
+    // line still being written or, once the stream is over, a line its
+    // writer never ended (a cut line).
     bool hasTail() const { return !pending_.empty() || droppedBytes_ > 0; }
     // Those bytes as a line, valid until the next feed or reset.
-    SplitLine tail() const { return {pending_, droppedBytes_ > 0}; }
+    SplitLine tail() const { return {pending_, droppedBytes_ > 0, false}; }
     // True as soon as the line being gathered is longer than the bound: a
     // reader that refuses such a line need not wait for the rest of it.
     bool tailTooLong() const { return droppedBytes_ > 0; }
+
+    // The NUL bytes left out of lines since the start (or the last reset),
+    // those after the last line end included.
+    std::uint64_t nulBytes() const { return nulBytes_ + leadingNuls_ + trailingNuls_; }
 
     // Forgets the line being gathered, for a stream that starts again.
     void reset();
 
 private:
-    // Adds `piece` (holding no line end) to the line being gathered, up to the bound.
+    // Adds `piece` (holding no line end) to the line being gathered, up to
+    // the bound, holding back NUL bytes at its ends.
     void gather(std::string_view piece);
+    void keep(std::string_view text);
+    void keepNuls(std::uint64_t count);
+    // The line gathered, now that its line end has come.
+    SplitLine gatheredLine() const;
+    void startLine();
 
     std::size_t maxLineLength_;
     std::string pending_;
     std::size_t droppedBytes_ = 0;
+    std::uint64_t leadingNuls_ = 0;   // NUL bytes before the line's first other byte
+    std::uint64_t trailingNuls_ = 0;  // NUL bytes after its last other byte so far
+    std::uint64_t nulBytes_ = 0;      // of the lines already ended
 };
+
+namespace detail {
+
+inline bool endsInNul(std::string_view piece)
+{
+    return !piece.empty() && (piece.front() == '\0' || piece.back() == '\0');
+}
+
+}  // namespace detail
 
 template <typename OnLine>
 void LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
@@ -57,14 +86,14 @@ void LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
         }
         const std::string_view piece = bytes.substr(0, end);
         bytes.remove_prefix(end + 1);
-        if (!hasTail() && piece.size() <= maxLineLength_) {
+        if (leadingNuls_ == 0 && !hasTail() && piece.size() <= maxLineLength_ && !detail::endsInNul(piece)) {
             // The common case, a whole line inside one block: no copy.
-            onLine(SplitLine{piece, false});
+            onLine(SplitLine{piece, false, false});
             continue;
         }
         gather(piece);
-        onLine(tail());
-        reset();
+        onLine(gatheredLine());
+        startLine();
     }
 }
 

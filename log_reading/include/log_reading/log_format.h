@@ -22,4 +22,10 @@ using reading_format::kValueFieldWidth;
 // text; a longer line is refused once this much of it is in, unread beyond.
 constexpr std::size_t kLongestLineRead = 256;
 
+// NUL bytes at the ends of a line are a hole in the file and no part of the
+// line (line_splitter.h). A crash or a power cut leaves a few blocks of them;
+// a run longer than this is no hole but a file that is no log (/dev/zero, a
+// disk image) and is refused as a line too long, read no further than this.
+constexpr std::uint64_t kLongestNulRun = std::uint64_t{16} << 20;
+
 }  // namespace log_reading

@@ -12,27 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "log_reading/reading_assembler.h"
+
 namespace log_reading {
 
-// The last line of a log when it has no line end and is not a whole reading
-// line: what a full disk or a killed writer leaves ("23.4"). It is left out
-// of the readings.
-struct CutLine {
-    std::uint64_t lineNumber;
-    std::string text;
-};
-
 struct TemperatureLog {
-    std::vector<std::int32_t> temperatures;  // hundredths of a degree, one per reading
-    // One per reading, except that it is one short when the run ended
-    // between a temperature line and its value line.
+    // One of each per reading, in hundredths of a degree and 0..255: the
+    // readings as reading_assembler.h says what one is.
+    std::vector<std::int32_t> temperatures;
     std::vector<std::int32_t> values;
-    std::optional<CutLine> cutLastLine;
+    // What at the log's ends is no reading and is left out: its last line
+    // when it has no line end and is no whole reading line, what a full disk
+    // or a killed writer leaves ("23.4"); a last temperature whose value line
+    // never came (a run that ended inside that reading); a value line before
+    // any temperature (the log emptied under its writer).
+    std::optional<LeftOutLine> cutLastLine;
+    std::optional<LeftOutLine> loneTemperature;
+    std::optional<LeftOutLine> headlessValue;
+    // NUL bytes passed over: a hole in the file (a crash, a power cut).
+    std::uint64_t nulBytes = 0;
 };
 
-// What to tell the user about a cut last line, starting with the log's name
-// and the line number: log_fac.txt:5: the last line ... "123.4"
-std::string cutLineNotice(const std::string& name, const CutLine& cut);
+// What to tell the user about what was left out, one line each, each
+// starting with the log's name (and line number where there is one):
+// log_fac.txt:5: the last line ... "123.4"
+std::vector<std::string> leftOutNotices(const std::string& name, const TemperatureLog& log);
 
 // The log cannot be opened or read, or holds a line that is not a reading.
 // The message starts with the log's name (and line number where there is one).

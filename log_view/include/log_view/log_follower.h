@@ -41,7 +41,7 @@ private:
     void logGone();
     bool sameStart() const;
     void takeLines(const std::string& bytes);
-    void take(const log_reading::SplitLine& line);
+    void take(LineOutcome outcome);
 
     std::string path_;
     log_reading::LineSplitter splitter_;

@@ -1,25 +1,28 @@
-// Turns the log's lines, one at a time, into readings, with the log tools'
-// shared line checker.
+// Turns the log's lines, one at a time, into readings, by the log tools'
+// shared rule of what a reading is (reading_assembler.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "log_reading/line_checker.h"
+#include "log_reading/line_splitter.h"
+#include "log_reading/reading_assembler.h"
 #include "log_view/reading_store.h"
 
 enum class LineOutcome {
-    AwaitingValue,  // a temperature line; its reading is whole once the value line comes
-    Reading,        // the value line that completes a reading
-    Problem         // not what the log should hold here
+    NoReading,  // a line that completes no reading (a temperature, say), with nothing wrong
+    Reading,    // the value line that completes a reading
+    Problem     // not what the log should hold here
 };
 
 class LogLineReader {
 public:
-    // `line` has its line end removed; for a line too long to be anything the
-    // log holds (`tooLong`), its start.
-    LineOutcome take(std::string_view line, bool tooLong);
+    // Each line the splitter ends, in order.
+    LineOutcome take(const log_reading::SplitLine& line) { return outcomeOf(assembler_.take(line)); }
+    // What follows the last line end so far, after each look: a whole value
+    // line there completes its reading at once, as log-plot counts it in a
+    // log that ends there.
+    LineOutcome takeTail(const log_reading::SplitLine& tail) { return outcomeOf(assembler_.takeTail(tail)); }
     // For a log that starts again from its first line.
     void reset() { *this = LogLineReader(); }
 
@@ -28,10 +31,12 @@ public:
     // After LineOutcome::Problem: what is wrong, with the line quoted.
     const std::string& problem() const { return problem_; }
     // The number of the line last taken, 1 for the first.
-    std::uint64_t lineNumber() const { return checker_.lineNumber(); }
+    std::uint64_t lineNumber() const { return assembler_.lineNumber(); }
 
 private:
-    log_reading::LineChecker checker_;
+    LineOutcome outcomeOf(log_reading::AssembledLine line);
+
+    log_reading::ReadingAssembler assembler_;
     Reading reading_{};
     std::string problem_;
 };

@@ -1,0 +1,84 @@
+// What a reading is, for every tool that reads the monitor's log, so that
+// log-plot's chart of a log and log-view's page of it count the same
+// readings. The README's "What a reading is" says it in words:
+// - a reading is a temperature line followed by its value line;
+// - NUL bytes at the ends of a line are a hole in the file, no part of the
+//   line, and a line of them alone is no line (line_splitter.h);
+// - a temperature line whose value line has not come (the last line of a run
+//   that ended inside a reading, or of a log being written) is no reading yet;
+// - a value line before any other line is the rest of a reading whose
+//   temperature line went when the log was emptied under its writer: left out;
+// - the log's last bytes, when they have no line end, count when they are a
+//   whole value line completing a reading (nothing but its line end can
+//   follow them), and are otherwise a line still to come, or cut.
+// None of this depends on whether the log is still being written: a half
+// record counts for nothing until it is whole, and then counts once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "log_reading/line_checker.h"
+#include "log_reading/line_splitter.h"
+
+namespace log_reading {
+
+struct LogReading {
+    std::int32_t hundredths;
+    std::uint8_t value;
+};
+
+struct AssembledLine {
+    enum class Kind {
+        Nothing,  // no reading completed by this line, and nothing wrong with it
+        Reading,
+        Problem
+    };
+    Kind kind = Kind::Nothing;
+    LogReading reading{};
+    std::string problem;  // what is wrong, quoting the line: not a reading line: "abc"
+};
+
+// A line of the log left out of the readings, as a notice quotes it.
+struct LeftOutLine {
+    std::uint64_t lineNumber;
+    std::string text;
+};
+
+// Takes the lines of a log in order and says which of them complete a
+// reading. It never throws, so a program that follows a growing log can
+// report a bad line and go on; a bad line changes nothing else.
+class ReadingAssembler {
+public:
+    // Each line the splitter ends, in order.
+    AssembledLine take(const SplitLine& line);
+    // The log's bytes after its last line end so far, as the splitter holds
+    // them. When they are a whole value line after a temperature, its reading
+    // is whole now; the line end that may follow adds nothing. Taken once,
+    // however often it is offered.
+    AssembledLine takeTail(const SplitLine& tail);
+
+    // The number of the line taken last, 1 for the first; 0 before any.
+    std::uint64_t lineNumber() const { return checker_.lineNumber(); }
+    // The last temperature line taken, while its value line has not come.
+    std::optional<LeftOutLine> loneTemperature() const;
+    // A value line that came first, left out.
+    const std::optional<LeftOutLine>& headlessValue() const { return headlessValue_; }
+
+    // For a log that starts again from its first line.
+    void reset() { *this = ReadingAssembler(); }
+
+private:
+    AssembledLine takeChecked(const SplitLine& line);
+
+    LineChecker checker_;
+    std::int32_t temperature_ = 0;  // hundredths, of the temperature line taken last
+    std::uint64_t temperatureLine_ = 0;
+    std::optional<LeftOutLine> headlessValue_;
+    bool tailTaken_ = false;
+    std::string takenTail_;  // its text without a "\r"
+};
+
+}  // namespace log_reading

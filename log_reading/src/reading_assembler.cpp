@@ -1,0 +1,90 @@
+#include "log_reading/reading_assembler.h"
+
+#include "log_reading/number_format.h"
+#include "quoted_line.h"
+
+namespace log_reading {
+
+namespace {
+
+std::string_view withoutCarriageReturn(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+AssembledLine readingOf(std::int32_t hundredths, std::int32_t value)
+{
+    // The checker has kept the value within 0..255.
+    return {AssembledLine::Kind::Reading, {hundredths, static_cast<std::uint8_t>(value)}, {}};
+}
+
+}  // namespace
+
+AssembledLine ReadingAssembler::take(const SplitLine& line)
+{
+    if (tailTaken_) {
+        tailTaken_ = false;
+        if (!line.tooLong && withoutCarriageReturn(line.text) == takenTail_) {
+            return {};  // the line end of the reading already taken
+        }
+        // More than a line end after a whole value line: the monitor never
+        // writes that. The reading stays counted; the line is refused.
+        return {AssembledLine::Kind::Problem, {}, "not a reading line: " + quotedLine(line.text)};
+    }
+    if (line.onlyNulBytes) {
+        checker_.skipLine();
+        return {};
+    }
+    return takeChecked(line);
+}
+
+AssembledLine ReadingAssembler::takeChecked(const SplitLine& line)
+{
+    // A line too long is refused by its start, which may look like a reading.
+    CheckedLine checked = line.tooLong ? checker_.checkTooLong(line.text) : checker_.check(line.text);
+    switch (checked.kind) {
+    case LineKind::Temperature:
+        temperature_ = checked.number;
+        temperatureLine_ = checker_.lineNumber();
+        return {};
+    case LineKind::Value:
+        return readingOf(temperature_, checked.number);
+    case LineKind::HeadlessValue:
+        headlessValue_ = LeftOutLine{checker_.lineNumber(), std::string(withoutCarriageReturn(line.text))};
+        return {};
+    case LineKind::Problem:
+        break;
+    }
+    return {AssembledLine::Kind::Problem, {}, std::move(checked.problem)};
+}
+
+AssembledLine ReadingAssembler::takeTail(const SplitLine& tail)
+{
+    if (tailTaken_ || tail.tooLong || tail.text.empty() || !checker_.expectingValue()) {
+        return {};
+    }
+    // Tried on a copy: bytes that are not a whole value line yet may be one
+    // once the rest of them comes, and are then taken as a line.
+    LineChecker trial = checker_;
+    const CheckedLine checked = trial.check(tail.text);
+    if (checked.kind != LineKind::Value) {
+        return {};
+    }
+    checker_ = trial;
+    tailTaken_ = true;
+    takenTail_ = std::string(withoutCarriageReturn(tail.text));
+    return readingOf(temperature_, checked.number);
+}
+
+std::optional<LeftOutLine> ReadingAssembler::loneTemperature() const
+{
+    if (!checker_.expectingValue()) {
+        return std::nullopt;
+    }
+    return LeftOutLine{temperatureLine_, formatHundredths(temperature_)};
+}
+
+}  // namespace log_reading
