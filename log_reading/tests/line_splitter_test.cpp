@@ -7,20 +7,26 @@
 #include <vector>
 
 #include "log_reading/line_splitter.h"
+#include "log_reading/log_format.h"
 
 namespace log_reading {
 namespace {
 
 constexpr std::size_t kBound = 8;
 
+// A line of NUL bytes alone, as `Seen` shows it.
+const char kHole[] = "<hole>";
+
 struct Seen {
     std::vector<std::string> lines;  // a line too long is shown as its kept start, then "+"
     std::string tail;
     bool tailTooLong = false;
+    std::uint64_t nulBytes = 0;  // left out of the lines
 
     bool operator==(const Seen& other) const
     {
-        return lines == other.lines && tail == other.tail && tailTooLong == other.tailTooLong;
+        return lines == other.lines && tail == other.tail && tailTooLong == other.tailTooLong &&
+               nulBytes == other.nulBytes;
     }
 };
 
@@ -29,7 +35,8 @@ std::ostream& operator<<(std::ostream& out, const Seen& seen)
     for (const std::string& line : seen.lines) {
         out << '[' << line << "] ";
     }
-    return out << "tail [" << seen.tail << ']' << (seen.tailTooLong ? " too long" : "");
+    return out << "tail [" << seen.tail << ']' << (seen.tailTooLong ? " too long" : "") << ", " << seen.nulBytes
+               << " NUL bytes left out";
 }
 
 // The stream fed in pieces of `pieceSize` bytes.
@@ -39,13 +46,19 @@ Seen split(const std::string& stream, std::size_t pieceSize)
     Seen seen;
     for (std::size_t at = 0; at < stream.size(); at += pieceSize) {
         splitter.feed(std::string_view(stream).substr(at, pieceSize), [&seen](const SplitLine& line) {
-            seen.lines.push_back(std::string(line.text) + (line.tooLong ? "+" : ""));
+            seen.lines.push_back(line.onlyNulBytes ? kHole : std::string(line.text) + (line.tooLong ? "+" : ""));
         });
     }
     seen.tail = std::string(splitter.tail().text);
     seen.tailTooLong = splitter.tailTooLong();
+    seen.nulBytes = splitter.nulBytes();
     EXPECT_EQ(splitter.hasTail(), !seen.tail.empty());
     return seen;
+}
+
+std::string nuls(std::size_t count)
+{
+    return std::string(count, '\0');
 }
 
 struct Case {
@@ -68,6 +81,15 @@ TEST(LineSplitter, GivesTheSameLinesWhateverPiecesTheStreamComesIn)
         {"a long last line without its end", "7\n" + std::string(1000, 'x'), {{"7"}, "xxxxxxxx", true}},
         {"a last line one longer than the bound", "123456789", {{}, "12345678", true}},
         {"nothing", "", {{}, "", false}},
+        {"NUL bytes after the last line", "23.50\n" + nuls(5), {{"23.50"}, "", false, 5}},
+        {"NUL bytes before a line", nuls(3) + "23.50\n 42\n", {{"23.50", " 42"}, "", false, 3}},
+        {"NUL bytes after a line's text", "23.50" + nuls(2) + "\n", {{"23.50"}, "", false, 2}},
+        {"NUL bytes amid a line are part of it", "2" + nuls(2) + "3\n", {{"2" + nuls(2) + "3"}, "", false, 0}},
+        {"a line of NUL bytes alone", nuls(2) + "\n 42\n", {{kHole, " 42"}, "", false, 2}},
+        {"NUL bytes at a line's ends do not make it long", nuls(20) + "12345678" + nuls(20) + "\n",
+         {{"12345678"}, "", false, 40}},
+        {"a cut line, then NUL bytes", "7\n23.4" + nuls(20), {{"7"}, "23.4", false, 20}},
+        {"a cut line, NUL bytes, more", "23.4" + nuls(7) + "5", {{}, "23.4" + nuls(4), true, 0}},
     };
     for (const Case& c : cases) {
         for (std::size_t pieceSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{8},
@@ -94,6 +116,23 @@ TEST(LineSplitter, SaysALineIsTooLongAsSoonAsItIs)
     std::vector<std::string> lines;
     splitter.feed("1\n", [&lines](const SplitLine& line) { lines.emplace_back(line.text); });
     EXPECT_EQ(lines, std::vector<std::string>{"1"});
+}
+
+// A run of NUL bytes so long that no crash left it (/dev/zero, a disk image)
+// is a line too long after all, refused as soon as it is that long.
+TEST(LineSplitter, TakesAnEndlessRunOfNulBytesForALineTooLong)
+{
+    LineSplitter splitter(kBound);
+    const std::string block(std::size_t{1} << 20, '\0');
+    std::uint64_t fed = 0;
+    auto noLine = [](const SplitLine&) { ADD_FAILURE() << "no line has ended"; };
+    while (!splitter.tailTooLong() && fed <= 2 * kLongestNulRun) {
+        splitter.feed(block, noLine);
+        fed += block.size();
+    }
+    EXPECT_TRUE(splitter.tailTooLong());
+    EXPECT_EQ(fed, kLongestNulRun + block.size());
+    EXPECT_EQ(splitter.tail().text, nuls(kBound));
 }
 
 }  // namespace
