@@ -42,7 +42,7 @@ TemperatureLog readLog(std::istream& in, const std::string& name)
             log.temperatures.push_back(line.reading.hundredths);
             log.values.push_back(line.reading.value);
         } else if (line.kind == AssembledLine::Kind::Problem) {
-            throw LogError(name + ":" + std::to_string(assembler.lineNumber()) + ": " + line.problem);
+            throw LogError(name + ":" + std::to_string(assembler.lineNumber()) + ": " + assembler.problem());
         }
     };
     auto take = [&](const SplitLine& line) { record(assembler.take(line)); };

@@ -1,5 +1,7 @@
 #include "log_reading/reading_assembler.h"
 
+#include <utility>
+
 #include "log_reading/number_format.h"
 #include "quoted_line.h"
 
@@ -18,12 +20,12 @@ std::string_view withoutCarriageReturn(std::string_view line)
 AssembledLine readingOf(std::int32_t hundredths, std::int32_t value)
 {
     // The checker has kept the value within 0..255.
-    return {AssembledLine::Kind::Reading, {hundredths, static_cast<std::uint8_t>(value)}, {}};
+    return {AssembledLine::Kind::Reading, {hundredths, static_cast<std::uint8_t>(value)}};
 }
 
 }  // namespace
 
-AssembledLine ReadingAssembler::take(const SplitLine& line)
+AssembledLine ReadingAssembler::takeUnusual(const SplitLine& line)
 {
     if (tailTaken_) {
         tailTaken_ = false;
@@ -32,13 +34,10 @@ AssembledLine ReadingAssembler::take(const SplitLine& line)
         }
         // More than a line end after a whole value line: the monitor never
         // writes that. The reading stays counted; the line is refused.
-        return {AssembledLine::Kind::Problem, {}, "not a reading line: " + quotedLine(line.text)};
+        return problem("not a reading line: " + quotedLine(line.text));
     }
-    if (line.onlyNulBytes) {
-        checker_.skipLine();
-        return {};
-    }
-    return takeChecked(line);
+    checker_.skipLine();  // a hole's NUL bytes alone
+    return {};
 }
 
 AssembledLine ReadingAssembler::takeChecked(const SplitLine& line)
@@ -58,7 +57,13 @@ AssembledLine ReadingAssembler::takeChecked(const SplitLine& line)
     case LineKind::Problem:
         break;
     }
-    return {AssembledLine::Kind::Problem, {}, std::move(checked.problem)};
+    return problem(std::move(checked.problem));
+}
+
+AssembledLine ReadingAssembler::problem(std::string what)
+{
+    problem_ = std::move(what);
+    return {AssembledLine::Kind::Problem, {}};
 }
 
 AssembledLine ReadingAssembler::takeTail(const SplitLine& tail)

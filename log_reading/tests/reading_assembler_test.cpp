@@ -28,11 +28,11 @@ Followed follow(const std::string& log, std::size_t pieceSize)
     Followed followed;
     LineSplitter splitter(kLongestLineRead);
     ReadingAssembler assembler;
-    auto record = [&followed](const AssembledLine& line) {
+    auto record = [&followed, &assembler](const AssembledLine& line) {
         if (line.kind == AssembledLine::Kind::Reading) {
             followed.readings.emplace_back(line.reading.hundredths, line.reading.value);
         } else if (line.kind == AssembledLine::Kind::Problem) {
-            followed.problems.push_back(line.problem);
+            followed.problems.push_back(assembler.problem());
         }
     };
     for (std::size_t at = 0; at < log.size(); at += pieceSize) {

@@ -1,8 +1,6 @@
 #include "log_view/log_line_reader.h"
 
-#include <utility>
-
-LineOutcome LogLineReader::outcomeOf(log_reading::AssembledLine line)
+LineOutcome LogLineReader::outcomeOf(const log_reading::AssembledLine& line)
 {
     switch (line.kind) {
     case log_reading::AssembledLine::Kind::Nothing:
@@ -14,6 +12,6 @@ LineOutcome LogLineReader::outcomeOf(log_reading::AssembledLine line)
     case log_reading::AssembledLine::Kind::Problem:
         break;
     }
-    problem_ = std::move(line.problem);
+    problem_ = assembler_.problem();
     return LineOutcome::Problem;
 }

@@ -37,8 +37,7 @@ struct AssembledLine {
         Problem
     };
     Kind kind = Kind::Nothing;
-    LogReading reading{};
-    std::string problem;  // what is wrong, quoting the line: not a reading line: "abc"
+    LogReading reading{};  // for a reading
 };
 
 // A line of the log left out of the readings, as a notice quotes it.
@@ -53,13 +52,21 @@ struct LeftOutLine {
 class ReadingAssembler {
 public:
     // Each line the splitter ends, in order.
-    AssembledLine take(const SplitLine& line);
+    AssembledLine take(const SplitLine& line)
+    {
+        if (tailTaken_ || line.onlyNulBytes) {
+            return takeUnusual(line);
+        }
+        return takeChecked(line);
+    }
     // The log's bytes after its last line end so far, as the splitter holds
     // them. When they are a whole value line after a temperature, its reading
     // is whole now; the line end that may follow adds nothing. Taken once,
     // however often it is offered.
     AssembledLine takeTail(const SplitLine& tail);
 
+    // After a problem: what is wrong, quoting the line: not a reading line: "abc"
+    const std::string& problem() const { return problem_; }
     // The number of the line taken last, 1 for the first; 0 before any.
     std::uint64_t lineNumber() const { return checker_.lineNumber(); }
     // The last temperature line taken, while its value line has not come.
@@ -71,7 +78,10 @@ public:
     void reset() { *this = ReadingAssembler(); }
 
 private:
+    // A line after a tail taken as a reading, or a hole's NUL bytes.
+    AssembledLine takeUnusual(const SplitLine& line);
     AssembledLine takeChecked(const SplitLine& line);
+    AssembledLine problem(std::string what);
 
     LineChecker checker_;
     std::int32_t temperature_ = 0;  // hundredths, of the temperature line taken last
@@ -79,6 +89,7 @@ private:
     std::optional<LeftOutLine> headlessValue_;
     bool tailTaken_ = false;
     std::string takenTail_;  // its text without a "\r"
+    std::string problem_;
 };
 
 }  // namespace log_reading

@@ -34,7 +34,7 @@ public:
     std::uint64_t lineNumber() const { return assembler_.lineNumber(); }
 
 private:
-    LineOutcome outcomeOf(log_reading::AssembledLine line);
+    LineOutcome outcomeOf(const log_reading::AssembledLine& line);
 
     log_reading::ReadingAssembler assembler_;
     Reading reading_{};
