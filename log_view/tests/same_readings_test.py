@@ -106,8 +106,10 @@ class SameReadingsTest(LogViewTestCase):
                 status, metrics, csv = self.serve()
                 self.assertEqual(status_figures(status), expected, "log-view's /api/status")
                 self.assertEqual(metric(metrics, "logview_run_readings_total"), len(readings), "log-view's /metrics")
-                latest = readings[-1][0] / 100 if readings else None
-                self.assertEqual(metric(metrics, "logview_temperature"), latest, "the latest reading in /metrics")
+                latest = {"temperature": readings[-1][0] / 100, "value": readings[-1][1]} if readings else None
+                self.assertEqual(status["latest"], latest, "the latest reading in /api/status")
+                self.assertEqual(metric(metrics, "logview_temperature"), latest and latest["temperature"],
+                                 "the latest reading in /metrics")
                 self.assertEqual(status["problems"], 0, status["lastProblem"])
                 rows = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in enumerate(readings, 1))
                 self.assertEqual(csv, "reading,temperature,value\r\n" + rows, "log-view's /log.csv")
