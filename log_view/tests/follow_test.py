@@ -3,11 +3,12 @@ emptied, removed, replaced, missing at the start, and lines that are no
 readings. Seen through its status and its live event stream."""
 
 import os
+import subprocess
 import threading
 import time
 import unittest
 
-from log_view_kit import EventStream, LogViewTestCase, reading_lines
+from log_view_kit import MONITOR, STEP_TIMEOUT_S, BoardAndMonitor, EventStream, LogViewTestCase, reading_lines
 
 
 class FollowTest(LogViewTestCase):
@@ -68,6 +69,30 @@ class FollowTest(LogViewTestCase):
                 expected = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in enumerate(rewritten, 1))
                 self.assertEqual(view.request("/log.csv")[2].decode(), "reading,temperature,value\r\n" + expected)
                 view.stop()
+
+    def test_a_second_monitor_in_the_folder_empties_the_log_and_the_running_one_starts_it_again(self):
+        run = BoardAndMonitor(self.dir.path, count=300, rate=150)
+        self.addCleanup(run.stop)
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] >= 30)
+        second = subprocess.run([MONITOR], cwd=self.dir.path, env=dict(os.environ, COM1_DEVICE=run.link),
+                                capture_output=True, timeout=STEP_TIMEOUT_S)
+        self.assertEqual(second.stdout, b"Eroare la initializarea portului COM1 ! \n\n\n")
+        run.wait()
+        with open(self.log, "rb") as log:
+            text = log.read()
+        self.assertNotIn(b"\0", text)
+        lines = text.decode().split("\n")
+        self.assertEqual(lines[-1], "")  # the log ends with a whole line
+        if lines and len(lines[0]) == 3:
+            lines = lines[1:]  # the emptying came between a temperature line and its value line
+        readings = [(lines[i], int(lines[i + 1])) for i in range(0, len(lines) - 1, 2)]
+        self.assertGreater(len(readings), 0)
+        status = view.wait_for_status(lambda s: s["count"] == len(readings))
+        self.assertEqual((status["run"], status["notice"]), (2, "The log was emptied: a new run."))
+        self.assertEqual((status["problems"], status["lastProblem"]), (0, None))
+        rows = "".join(f"{i},{t},{v}\r\n" for i, (t, v) in enumerate(readings, 1))
+        self.assertEqual(view.request("/log.csv")[2].decode(), "reading,temperature,value\r\n" + rows)
 
     def test_a_missing_log_is_waited_for_and_a_removed_one_noticed(self):
         view = self.start_log_view()

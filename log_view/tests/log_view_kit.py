@@ -146,6 +146,7 @@ class BoardAndMonitor:
 
     def __init__(self, folder, count, rate):
         link = os.path.join(folder, "com1")
+        self.link = link
         self.board = subprocess.Popen([BOARD_SIM, "--link", link, "--count", str(count), "--rate", str(rate)],
                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         self.board.stdout.readline()  # the device: the link is in place
