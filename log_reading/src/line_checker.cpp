@@ -37,8 +37,13 @@ CheckedLine LineChecker::check(std::string_view line)
     if (expectingValue_) {
         return checkValue(line, reading);
     }
-    if (first && reading.form == LineForm::Value && reading.number <= kMaxValue) {
-        return {LineKind::HeadlessValue, static_cast<std::int32_t>(reading.number), {}};
+    if (first && reading.form == LineForm::Value) {
+        // The rest of a reading whose temperature line was emptied away.
+        CheckedLine value = checkValue(line, reading);
+        if (value.kind == LineKind::Value) {
+            value.kind = LineKind::HeadlessValue;
+        }
+        return value;
     }
     return checkTemperature(line, reading);
 }

@@ -61,6 +61,22 @@ TEST(LineChecker, NamesTheProblemAndStillExpectsTheLineThatShouldHaveCome)
     });
 }
 
+// The log emptied under its writer between a temperature line and its value
+// line starts with that value: the rest of a reading, not a bad line. Only
+// the first line can be that.
+TEST(LineChecker, TakesAValueAsTheFirstLineForTheRestOfAReading)
+{
+    expectLines({
+        {" 42\r", LineKind::HeadlessValue, 42, ""},
+        {"23.50", LineKind::Temperature, 2350, ""},
+        {"  7", LineKind::Value, 7, ""},
+        {" 42", LineKind::Problem, 0, R"(expected a temperature line, found a value: " 42")"},
+    });
+    expectLines({
+        {"256", LineKind::Problem, 0, R"(value out of range 0..255: "256")"},
+    });
+}
+
 TEST(LineChecker, KnowsWhetherAValueIsDue)
 {
     LineChecker checker;
