@@ -12,6 +12,5 @@ LineOutcome LogLineReader::outcomeOf(const log_reading::AssembledLine& line)
     case log_reading::AssembledLine::Kind::Problem:
         break;
     }
-    problem_ = assembler_.problem();
     return LineOutcome::Problem;
 }

@@ -29,7 +29,7 @@ public:
     // After LineOutcome::Reading.
     Reading reading() const { return reading_; }
     // After LineOutcome::Problem: what is wrong, with the line quoted.
-    const std::string& problem() const { return problem_; }
+    const std::string& problem() const { return assembler_.problem(); }
     // The number of the line last taken, 1 for the first.
     std::uint64_t lineNumber() const { return assembler_.lineNumber(); }
 
@@ -38,5 +38,4 @@ private:
 
     log_reading::ReadingAssembler assembler_;
     Reading reading_{};
-    std::string problem_;
 };
