@@ -13,12 +13,15 @@ constexpr std::size_t kMaxBytesPerLook = std::size_t{4} << 20;
 
 }  // namespace
 
-LogFollower::LogFollower(std::string path) : path_(std::move(path)), splitter_(log_reading::kLongestLineRead) {}
+LogFollower::LogFollower(std::string path, LookAtLog lookAt)
+    : path_(std::move(path)), lookAt_(std::move(lookAt)), splitter_(log_reading::kLongestLineRead)
+{
+}
 
 bool LogFollower::poll()
 {
     const std::uint64_t lookedFrom = offset_;
-    if (!lookAtLog(path_, offset_, kMaxBytesPerLook, look_)) {
+    if (!lookAt_(path_, offset_, kMaxBytesPerLook, look_)) {
         logGone();
         return false;
     }
@@ -28,6 +31,8 @@ bool LogFollower::poll()
         startRun("The log was replaced by another file: a new run.");
     } else if (look_.size < offset_ || !sameStart()) {
         startRun("The log was emptied: a new run.");
+    } else if (!status_.following) {
+        runNotice_ = runCause_;  // the same file, no shorter, after a moment it could not be opened: the same run
     }
     identity_ = look_.identity;
     status_.following = true;
@@ -66,14 +71,20 @@ bool LogFollower::sameStart() const
 void LogFollower::logGone()
 {
     if (!look_.unreadable.empty()) {
-        // Something is there: "waiting for it to appear" would mislead.
+        // Something is there: "waiting for it to appear" would mislead. The
+        // run's file is kept: permissions changed and changed back, or
+        // descriptors short for a moment, leave the same log to go on with.
         runNotice_ = path_ + " " + look_.unreadable + ": waiting until it is a log that can be read.";
-    } else if (status_.runs > 0) {
-        runNotice_ = "The log was removed: waiting for it to appear again.";
     } else {
-        runNotice_.clear();  // nothing there, and never was: the page's own waiting notice says it
+        if (status_.runs > 0) {
+            runNotice_ = "The log was removed: waiting for it to appear again.";
+        } else {
+            runNotice_.clear();  // nothing there, and never was: the page's own waiting notice says it
+        }
+        // A new file at the path may be given the removed one's number: it is
+        // a new run all the same.
+        identity_.reset();
     }
-    identity_.reset();
     status_.following = false;
 }
 
@@ -83,7 +94,8 @@ void LogFollower::startRun(std::string notice)
     status_.runReadings = 0;
     status_.latestHundredths.reset();
     status_.latestValue.reset();
-    runNotice_ = std::move(notice);
+    runNotice_ = notice;
+    runCause_ = std::move(notice);
     lastProblem_.reset();
     runProblems_ = 0;
     offset_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,9 +19,13 @@ struct LineProblem {
     std::string message;
 };
 
+// How the follower takes a look at the log: `lookAtLog` for a real one.
+using LookAtLog =
+    std::function<bool(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)>;
+
 class LogFollower {
 public:
-    explicit LogFollower(std::string path);
+    explicit LogFollower(std::string path, LookAtLog lookAt = lookAtLog);
 
     // Takes one look at the log. True when there is more to read at once
     // (a large log is read in pieces, so that pages are served meanwhile).
@@ -44,15 +49,19 @@ private:
     void take(LineOutcome outcome);
 
     std::string path_;
+    LookAtLog lookAt_;
     log_reading::LineSplitter splitter_;
     LogLineReader reader_;
     ReadingStore store_;
     FollowStatus status_;
     LogLook look_;
+    // The file this run reads; kept while it cannot be opened for a moment,
+    // so that the same file, back again, goes on with its run.
     std::optional<FileIdentity> identity_;
     std::uint64_t offset_ = 0;
     std::string runHead_;  // the start of this run's log, as far as it has been read
     std::string runNotice_;
+    std::string runCause_;  // why this run started: the notice again once a brief failure is over
     std::optional<LineProblem> lastProblem_;
     std::uint64_t runProblems_ = 0;
 };

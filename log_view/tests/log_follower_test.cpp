@@ -1,0 +1,226 @@
+// The follower's runs over sequences of looks at a log held in memory: what
+// a new run is (the log emptied, cut, rewritten, replaced, removed and back)
+// and what is not (the same file, no shorter, after a moment it could not be
+// opened), step by step, with no timing involved.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "log_view/log_follower.h"
+
+namespace {
+
+const char kPath[] = "log_fac.txt";
+const char kEmptied[] = "The log was emptied: a new run.";
+const char kReplaced[] = "The log was replaced by another file: a new run.";
+const char kRemoved[] = "The log was removed: waiting for it to appear again.";
+const char kBack[] = "The log is back: a new run.";
+const char kUnreadable[] =
+    "log_fac.txt cannot be opened (Permission denied): waiting until it is a log that can be read.";
+
+// `count` readings as the monitor logs them, the first at `first` hundredths.
+std::string readings(int count, int first = 2000)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const int hundredths = first + i;
+        const std::string cents = std::to_string(hundredths % 100);
+        text += std::to_string(hundredths / 100) + "." + std::string(2 - cents.size(), '0') + cents + "\n 42\n";
+    }
+    return text;
+}
+
+// The log at the path, as each look finds it.
+struct FakeLog {
+    bool present = false;
+    bool unreadable = false;
+    FileIdentity identity;
+    std::string text;
+    std::uint64_t nextFile = 1;
+
+    bool look(std::uint64_t offset, std::size_t maxBytes, LogLook& look) const
+    {
+        look.unreadable.clear();
+        if (!present) {
+            return false;
+        }
+        if (unreadable) {
+            look.unreadable = "cannot be opened (Permission denied)";
+            return false;
+        }
+        look.identity = identity;
+        look.size = text.size();
+        look.head = text.substr(0, kLogHeadBytes);
+        look.bytes = offset < text.size() ? text.substr(offset, maxBytes) : std::string();
+        return true;
+    }
+};
+
+enum class Change {
+    Appear,            // a new file with `text`
+    AppearUnreadable,  // a new file with `text` that cannot be opened
+    Append,            // `text` added to the end
+    Rewrite,           // the same file emptied and written with `text`
+    Cut,               // the same file cut to its first `keep` bytes
+    Replace,           // another file with `text` takes the path
+    Remove,            // nothing at the path
+    AppearSameFile,    // a new file with `text`, given the number of the one removed
+    Unreadable,        // still there, but it cannot be opened
+    Readable,          // it can be opened again
+    None,              // one more look, nothing changed
+};
+
+void apply(FakeLog& log, Change change, const std::string& text, std::size_t keep)
+{
+    switch (change) {
+    case Change::Appear:
+    case Change::AppearUnreadable:
+    case Change::Replace:
+        log = FakeLog{true, change == Change::AppearUnreadable, FileIdentity{1, log.nextFile}, text, log.nextFile + 1};
+        break;
+    case Change::AppearSameFile:
+        log.present = true;
+        log.unreadable = false;
+        log.text = text;
+        break;
+    case Change::Append:
+        log.text += text;
+        break;
+    case Change::Rewrite:
+        log.text = text;
+        break;
+    case Change::Cut:
+        log.text.resize(keep);
+        break;
+    case Change::Remove:
+        log.present = false;
+        break;
+    case Change::Unreadable:
+        log.unreadable = true;
+        break;
+    case Change::Readable:
+        log.unreadable = false;
+        break;
+    case Change::None:
+        break;
+    }
+}
+
+struct Step {
+    Change change;
+    std::string text;
+    std::size_t keep;
+    // What the follower says after it has looked until nothing was left to read.
+    std::uint64_t runs;
+    bool following;
+    std::uint64_t runReadings;
+    std::string notice;
+    bool readingSeen;  // this step read a new reading, so the latest reading's time moved
+};
+
+struct FollowCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const FollowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<FollowCase>& info)
+{
+    return info.param.name;
+}
+
+const FollowCase kFollowCases[] = {
+    {"Grows",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Append, readings(3, 3000), 0, 1, true, 5, "", true},
+      {Change::None, "", 0, 1, true, 5, "", false}}},
+    {"HalfWrittenReadingCountsOnceWhole",
+     {{Change::Appear, "20.00\n", 0, 1, true, 0, "", false}, {Change::Append, " 42\n", 0, 1, true, 1, "", true}}},
+    {"Emptied",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Rewrite, "", 0, 2, true, 0, kEmptied, false},
+      {Change::Append, readings(1), 0, 2, true, 1, kEmptied, true}}},
+    {"RewrittenPastWhereItWasRead",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Rewrite, readings(3, 3000), 0, 2, true, 3, kEmptied, true}}},
+    {"Cut",
+     {{Change::Appear, readings(3), 0, 1, true, 3, "", true}, {Change::Cut, "", 10, 2, true, 1, kEmptied, true}}},
+    {"Replaced",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Replace, readings(1, 3000), 0, 2, true, 1, kReplaced, true}}},
+    {"RemovedAndBack",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Remove, "", 0, 1, false, 2, kRemoved, false},
+      {Change::Appear, readings(1, 3000), 0, 2, true, 1, kBack, true}}},
+    {"RemovedAndBackUnderTheSameNumber",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Remove, "", 0, 1, false, 2, kRemoved, false},
+      {Change::AppearSameFile, readings(3), 0, 2, true, 3, kBack, true}}},
+    {"BrieflyUnreadable",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Unreadable, "", 0, 1, false, 2, kUnreadable, false},
+      {Change::Readable, "", 0, 1, true, 2, "", false},
+      {Change::Append, readings(1, 3000), 0, 1, true, 3, "", true}}},
+    {"BrieflyUnreadableWhileItGrew",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Unreadable, "", 0, 1, false, 2, kUnreadable, false},
+      {Change::Append, readings(2, 3000), 0, 1, false, 2, kUnreadable, false},
+      {Change::Readable, "", 0, 1, true, 4, "", true}}},
+    {"BrieflyUnreadableInALaterRunKeepsWhyThatRunBegan",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Rewrite, readings(1, 3000), 0, 2, true, 1, kEmptied, true},
+      {Change::Unreadable, "", 0, 2, false, 1, kUnreadable, false},
+      {Change::Readable, "", 0, 2, true, 1, kEmptied, false}}},
+    {"UnreadableAndEmptiedMeanwhile",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Unreadable, "", 0, 1, false, 2, kUnreadable, false},
+      {Change::Rewrite, "", 0, 1, false, 2, kUnreadable, false},
+      {Change::Readable, "", 0, 2, true, 0, kEmptied, false}}},
+    {"UnreadableAndCutMeanwhile",
+     {{Change::Appear, readings(3), 0, 1, true, 3, "", true},
+      {Change::Unreadable, "", 0, 1, false, 3, kUnreadable, false},
+      {Change::Cut, "", 20, 1, false, 3, kUnreadable, false},
+      {Change::Readable, "", 0, 2, true, 2, kEmptied, true}}},
+    {"UnreadableAndReplacedMeanwhile",
+     {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
+      {Change::Unreadable, "", 0, 1, false, 2, kUnreadable, false},
+      {Change::Replace, readings(1, 3000), 0, 2, true, 1, kReplaced, true}}},
+    {"UnreadableFromTheStart",
+     {{Change::AppearUnreadable, readings(2), 0, 0, false, 0, kUnreadable, false},
+      {Change::Readable, "", 0, 1, true, 2, "", true}}},
+};
+
+class RunDetection : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(RunDetection, EachLookTellsTheSameRunFromANewOne)
+{
+    FakeLog log;
+    LogFollower follower(kPath, [&log](const std::string&, std::uint64_t offset, std::size_t maxBytes, LogLook& look) {
+        return log.look(offset, maxBytes, look);
+    });
+    constexpr int kMostLooksPerStep = 8;
+    for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
+        const Step& step = GetParam().steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        apply(log, step.change, step.text, step.keep);
+        const auto readingTimeBefore = follower.status().latestReadingAt;
+        int looks = 0;
+        while (follower.poll() && ++looks < kMostLooksPerStep) {
+        }
+        const FollowStatus& status = follower.status();
+        EXPECT_EQ(status.runs, step.runs);
+        EXPECT_EQ(status.following, step.following);
+        EXPECT_EQ(status.runReadings, step.runReadings);
+        EXPECT_EQ(follower.readings().size(), step.runReadings);
+        EXPECT_EQ(follower.runNotice(), step.notice);
+        EXPECT_EQ(status.latestReadingAt != readingTimeBefore, step.readingSeen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RunDetection, testing::ValuesIn(kFollowCases), caseName);
+
+}  // namespace
