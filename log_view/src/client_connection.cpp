@@ -2,6 +2,53 @@
 
 #include <boost/beast/http/write.hpp>
 #include <sstream>
+#include <utility>
+
+bool ClientPool::makeRoom()
+{
+    if (waiting_.empty()) {
+        return false;
+    }
+    // The oldest: a real client's request arrives whole, within moments of its
+    // connection, so the one waiting longest is the likeliest to be trickling.
+    waiting_.front()->dropForRoom();
+    return true;
+}
+
+ClientSlot::ClientSlot(std::shared_ptr<ClientPool> pool) : pool_(std::move(pool))
+{
+    ++pool_->open_;
+}
+
+ClientSlot::ClientSlot(ClientSlot&& other) noexcept
+    : pool_(std::move(other.pool_)), waiting_(std::exchange(other.waiting_, std::nullopt))
+{
+}
+
+void ClientSlot::awaitRequest(WaitingClient& client)
+{
+    requestRead();
+    if (pool_) {
+        waiting_ = pool_->waiting_.insert(pool_->waiting_.end(), &client);
+    }
+}
+
+void ClientSlot::requestRead()
+{
+    if (waiting_) {
+        pool_->waiting_.erase(*waiting_);
+        waiting_.reset();
+    }
+}
+
+void ClientSlot::release()
+{
+    requestRead();
+    if (pool_) {
+        --pool_->open_;
+        pool_.reset();
+    }
+}
 
 std::string headerText(const HttpResponse& response)
 {

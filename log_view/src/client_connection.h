@@ -1,10 +1,12 @@
-// What every kind of client connection shares: its place in the count of
-// clients, how long a write may wait, and how it ends.
+// What every kind of client connection shares: its place among the clients,
+// how long a write may wait, and how it ends.
 #pragma once
 
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
+#include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "routes.h"
@@ -12,22 +14,54 @@
 // A client that takes in nothing of an answer for this long is dropped.
 constexpr std::chrono::seconds kWriteTimeout{30};
 
-// Counts a client from its accept to its last byte.
-class ClientSlot {
+// A connection that is still reading a client's request; it can be closed
+// to make room for another.
+class WaitingClient {
 public:
-    explicit ClientSlot(std::shared_ptr<std::size_t> count) : count_(std::move(count)) { ++*count_; }
-    ClientSlot(const ClientSlot&) = delete;
-    ClientSlot& operator=(const ClientSlot&) = delete;
-    ClientSlot(ClientSlot&& other) = default;
-    ~ClientSlot()
-    {
-        if (count_) {
-            --*count_;
-        }
-    }
+    virtual void dropForRoom() = 0;
+
+protected:
+    ~WaitingClient() = default;
+};
+
+// Every client connection, and, in the order they began, those still waiting
+// for the rest of a request: a client that sends its request slowly takes a
+// place only until someone else needs it.
+class ClientPool {
+public:
+    // Pages and downloads alike; past this a connection must make room or be turned away.
+    static constexpr std::size_t kMaxClients = 64;
+
+    bool full() const { return open_ >= kMaxClients; }
+    // Closes the connection that has waited longest for a request; false when
+    // every connection is busy with an answer.
+    bool makeRoom();
 
 private:
-    std::shared_ptr<std::size_t> count_;
+    friend class ClientSlot;
+    std::size_t open_ = 0;
+    std::list<WaitingClient*> waiting_;
+};
+
+// A client's place in the pool, from its accept to its last byte.
+class ClientSlot {
+public:
+    explicit ClientSlot(std::shared_ptr<ClientPool> pool);
+    ClientSlot(const ClientSlot&) = delete;
+    ClientSlot& operator=(const ClientSlot&) = delete;
+    ClientSlot(ClientSlot&& other) noexcept;
+    ClientSlot& operator=(ClientSlot&& other) = delete;
+    ~ClientSlot() { release(); }
+
+    // While the connection waits for a request, the pool may close it for room.
+    void awaitRequest(WaitingClient& client);
+    void requestRead();
+    // Gives the place up at once (the connection is being closed).
+    void release();
+
+private:
+    std::shared_ptr<ClientPool> pool_;
+    std::optional<std::list<WaitingClient*>::iterator> waiting_;
 };
 
 // The status line and headers of `response`, as they are sent.

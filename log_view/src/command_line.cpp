@@ -43,6 +43,9 @@ Options parseCommandLine(int count, const char* const* arguments)
         throw UsageError("only one log can be followed");
     }
     if (!given.files.empty()) {
+        if (given.files[0].empty()) {
+            throw UsageError("the log's name is empty");
+        }
         options.logPath = given.files[0];
     }
     options.showHelp = given.showHelp;

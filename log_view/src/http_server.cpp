@@ -12,9 +12,10 @@ using Tcp = net::ip::tcp;
 
 namespace {
 
-// Every client at once, pages and downloads alike; past this a connection is
-// answered 503 and closed, so no number of them exhausts the machine.
-constexpr std::size_t kMaxClients = 64;
+// After an accept failed (descriptors exhausted, EMFILE): the next try waits
+// this long, for a connection to end, instead of failing again at once and
+// taking a whole core.
+constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 
 const char kBusyAnswer[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 27\r\n"
                            "Connection: close\r\n\r\nToo many clients right now\n";
@@ -30,7 +31,7 @@ void turnAway(Tcp::socket socket)
 
 HttpServer::HttpServer(net::io_context& io, const Tcp::endpoint& endpoint, EventHub& events,
                        const LogFollower& follower)
-    : acceptor_(io), events_(events), follower_(follower), openClients_(std::make_shared<std::size_t>(0))
+    : acceptor_(io), retryTimer_(io), events_(events), follower_(follower), clients_(std::make_shared<ClientPool>())
 {
     acceptor_.open(endpoint.protocol());
     allowQuickRestart(acceptor_);
@@ -47,13 +48,34 @@ void HttpServer::start(const Routes& routes)
 void HttpServer::acceptNext()
 {
     acceptor_.async_accept([this](beast::error_code error, Tcp::socket socket) {
-        if (!error) {
-            if (*openClients_ >= kMaxClients) {
-                turnAway(std::move(socket));
-            } else {
-                serveConnection(std::move(socket), ClientSlot(openClients_), *routes_, events_, follower_);
-            }
+        if (error == net::error::operation_aborted) {
+            return;  // the server is stopping
+        }
+        if (error) {
+            acceptAgainLater();
+            return;
+        }
+        // All places taken: a connection still waiting for its request gives
+        // up its place; past that (every one busy with an answer), the new one
+        // is answered 503 and closed, so no number of them exhausts the machine.
+        if (clients_->full()) {
+            clients_->makeRoom();
+        }
+        if (clients_->full()) {
+            turnAway(std::move(socket));
+        } else {
+            serveConnection(std::move(socket), ClientSlot(clients_), *routes_, events_, follower_);
         }
         acceptNext();
+    });
+}
+
+void HttpServer::acceptAgainLater()
+{
+    retryTimer_.expires_after(kAcceptRetryDelay);
+    retryTimer_.async_wait([this](const beast::error_code& error) {
+        if (!error) {
+            acceptNext();
+        }
     });
 }

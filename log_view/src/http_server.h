@@ -4,8 +4,10 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <memory>
 
+#include "client_connection.h"
 #include "event_stream.h"
 #include "log_view/log_follower.h"
 #include "routes.h"
@@ -23,10 +25,12 @@ public:
 
 private:
     void acceptNext();
+    void acceptAgainLater();
 
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer retryTimer_;
     const Routes* routes_ = nullptr;
     EventHub& events_;
     const LogFollower& follower_;
-    std::shared_ptr<std::size_t> openClients_;
+    std::shared_ptr<ClientPool> clients_;
 };

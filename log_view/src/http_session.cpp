@@ -3,13 +3,12 @@
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <optional>
 
 #include "csv_stream.h"
+#include "log_view/request_reader.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -18,52 +17,49 @@ using Tcp = net::ip::tcp;
 
 namespace {
 
-// The request line and headers together; the page's requests take a few hundred bytes.
-constexpr std::uint32_t kMaxHeaderBytes = 8 * 1024;
-// GET and HEAD carry no body; a small one is read and ignored, a large one refused.
-constexpr std::uint64_t kMaxBodyBytes = 1024;
 constexpr unsigned kHttp11 = 11;
 // Read from a client at a time.
 constexpr std::size_t kReadPieceBytes = 4096;
-// A client that sends no complete request for this long is dropped.
-constexpr std::chrono::seconds kReadTimeout{30};
+// A request arrives whole within moments; a client that has not sent one in
+// this long (a keep-alive connection left idle too) is dropped, so that a
+// client sending its request a byte at a time holds a place for seconds, not
+// for as long as it likes.
+constexpr std::chrono::seconds kRequestTimeout{10};
 
 // One connection: requests read and answered in turn (keep-alive), until the
 // client closes, a limit is hit, or the answer is streamed.
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpSession : public std::enable_shared_from_this<HttpSession>, public WaitingClient {
 public:
     HttpSession(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
                 const LogFollower& follower)
         : stream_(std::move(socket)), slot_(std::move(slot)), routes_(routes), events_(events), follower_(follower)
     {
     }
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+    HttpSession(HttpSession&&) = delete;
+    HttpSession& operator=(HttpSession&&) = delete;
+    ~HttpSession() = default;
 
     void start() { readRequest(); }
+
+    void dropForRoom() override
+    {
+        slot_.release();
+        closeStream(stream_);  // the read pending on it fails, and the session ends
+    }
 
 private:
     void readRequest()
     {
-        parser_.emplace();
-        parser_->header_limit(kMaxHeaderBytes);
-        parser_->body_limit(kMaxBodyBytes);
-        // On past the header to a body already received: otherwise the parser
-        // stops after the header and the body would wait for bytes that the
-        // client, having sent them all, never sends.
-        parser_->eager(true);
-        requestBytes_ = buffer_.size();  // what a client sent ahead belongs to this request
-        stream_.expires_after(kReadTimeout);
+        reader_.emplace();
+        slot_.awaitRequest(*this);
+        stream_.expires_after(kRequestTimeout);
         parseBuffered();
     }
 
-    // The bytes are read here and handed to the parser, counting them: the
-    // parser's own header limit applies only to the part it has not yet
-    // parsed, so many small headers would slip past it.
     void readMore()
     {
-        if (requestBytes_ > kMaxHeaderBytes + kMaxBodyBytes) {
-            refuse(http::status::request_header_fields_too_large, "The request is too large.");
-            return;
-        }
         stream_.async_read_some(buffer_.prepare(kReadPieceBytes),
                                 beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
     }
@@ -71,36 +67,32 @@ private:
     void onRead(beast::error_code error, std::size_t received)
     {
         if (error) {
-            closeStream(stream_);  // the client left, or sent nothing in time
+            closeStream(stream_);  // the client left, sent nothing in time, or made room for another
             return;
         }
         buffer_.commit(received);
-        requestBytes_ += received;
         parseBuffered();
     }
 
     void parseBuffered()
     {
-        beast::error_code error;
-        if (buffer_.size() > 0) {
-            buffer_.consume(parser_->put(buffer_.data(), error));
-        }
-        const bool tooLarge =
-            requestBytes_ > (parser_->is_header_done() ? kMaxHeaderBytes + kMaxBodyBytes : kMaxHeaderBytes);
-        if (error == http::error::header_limit || (tooLarge && !parser_->is_header_done())) {
-            refuse(http::status::request_header_fields_too_large, "The request's headers are too large.");
-        } else if (error == http::error::body_limit || tooLarge) {
-            refuse(http::status::payload_too_large, "The request's body is too large.");
-        } else if (error && error != http::error::need_more) {
-            refuse(http::status::bad_request, "That is not an HTTP request.");
-        } else if (!parser_->is_done()) {
+        switch (reader_->take(buffer_)) {
+        case RequestReader::Progress::NeedMore:
             readMore();
-        } else {
-            answer(parser_->get());
+            break;
+        case RequestReader::Progress::Refused:
+            slot_.requestRead();
+            refuse(reader_->refusal(), reader_->refusalText());
+            break;
+        case RequestReader::Progress::Complete:
+            slot_.requestRead();
+            answer(reader_->request(), !reader_->bodyLeftUnread());
+            break;
         }
     }
 
-    void answer(const HttpRequest& request)
+    // `mayGoOn`: the whole request was read, so another may follow it.
+    void answer(const HttpRequest& request, bool mayGoOn)
     {
         Reply reply = routes_.answer(request);
         addCommonHeaders(reply.response);
@@ -117,9 +109,10 @@ private:
             }
             return;
         }
-        reply.response.keep_alive(request.keep_alive());
+        const bool keepOpen = request.keep_alive() && mayGoOn;
+        reply.response.keep_alive(keepOpen);
         reply.response.prepare_payload();
-        send(std::move(reply.response), headOnly, request.keep_alive());
+        send(std::move(reply.response), headOnly, keepOpen);
     }
 
     void refuse(http::status status, std::string text)
@@ -171,8 +164,7 @@ private:
     EventHub& events_;
     const LogFollower& follower_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    std::size_t requestBytes_ = 0;
+    std::optional<RequestReader> reader_;
     std::unique_ptr<HttpResponse> response_;
     std::unique_ptr<http::response_serializer<http::string_body>> serializer_;
 };

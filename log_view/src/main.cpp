@@ -16,6 +16,7 @@
 #include "log_view/host_check.h"
 #include "log_view/log_follower.h"
 #include "routes.h"
+#include "standard_descriptors/standard_descriptors.h"
 #include "tool_arguments/program_arguments.h"
 #include "version/project_version.h"
 
@@ -42,6 +43,15 @@ net::ip::address bindAddress(const std::string& text)
     return address;
 }
 
+// An IPv4 address written as IPv6 (::ffff:127.0.0.1) is the IPv4 one.
+bool isLoopback(const net::ip::address& address)
+{
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).is_loopback();
+    }
+    return address.is_loopback();
+}
+
 std::string bindFailure(const Options& options, const boost::system::system_error& error)
 {
     if (error.code() == net::error::address_in_use) {
@@ -58,7 +68,7 @@ int serve(const Options& options, const net::ip::address& address)
     LogFollower follower(options.logPath);
     EventHub events(io, follower);
     const net::ip::tcp::endpoint wanted(address, options.port);
-    if (!address.is_loopback()) {
+    if (!isLoopback(address)) {
         // The user's explicit choice, said out loud before the port is taken.
         std::cerr << kProgramName << ": warning: serving on " << options.bindAddress
                   << ", which other machines may reach: anyone who can reach it can read the log" << std::endl;
@@ -88,6 +98,11 @@ int serve(const Options& options, const net::ip::address& address)
 
 int main(int argc, char* argv[])
 {
+    // Before the server's sockets and the log are opened, so that none of
+    // them takes the number of a closed standard stream and gets its messages.
+    if (!openMissingStandardDescriptors()) {
+        return EXIT_FAILURE;
+    }
     const tool_arguments::ProgramArguments arguments(argc, argv);
     Options options;
     net::ip::address address;

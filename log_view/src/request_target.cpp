@@ -1,18 +1,20 @@
 #include "log_view/request_target.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
-RequestTarget splitTarget(std::string_view target)
-{
-    const std::size_t mark = target.find('?');
-    if (mark == std::string_view::npos) {
-        return {target, {}};
-    }
-    return {target.substr(0, mark), target.substr(mark + 1)};
-}
-
 namespace {
+
+constexpr std::string_view kHttpScheme = "http://";
+
+bool startsWithHttpScheme(std::string_view target)
+{
+    return target.size() >= kHttpScheme.size() &&
+           std::equal(kHttpScheme.begin(), kHttpScheme.end(), target.begin(), [](char wanted, char given) {
+               return wanted == std::tolower(static_cast<unsigned char>(given));
+           });
+}
 
 std::optional<std::uint64_t> digitsNumber(std::string_view text)
 {
@@ -28,6 +30,24 @@ std::optional<std::uint64_t> digitsNumber(std::string_view text)
 }
 
 }  // namespace
+
+RequestTarget splitTarget(std::string_view target)
+{
+    std::optional<std::string_view> authority;
+    if (startsWithHttpScheme(target)) {
+        target.remove_prefix(kHttpScheme.size());
+        const std::size_t authorityEnd = std::min(target.find_first_of("/?"), target.size());
+        authority = target.substr(0, authorityEnd);
+        target.remove_prefix(authorityEnd);
+    }
+    const std::size_t mark = std::min(target.find('?'), target.size());
+    std::string_view path = target.substr(0, mark);
+    const std::string_view query = target.substr(std::min(mark + 1, target.size()));
+    if (authority && path.empty()) {
+        path = "/";  // "http://host:port" names the root
+    }
+    return {path, query, authority};
+}
 
 std::optional<std::map<std::string, std::uint64_t>> queryNumbers(std::string_view query,
                                                                  const std::vector<std::string>& names)

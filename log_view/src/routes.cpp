@@ -88,8 +88,15 @@ Reply Routes::answer(const HttpRequest& request) const
         // front could pass on a foreign one behind the one checked here.
         return textReply(http::status::bad_request, "A request names its host once.");
     }
+    const RequestTarget target = splitTarget(standardView(request.target()));
+    // An absolute target's host is the one the client meant, in place of the
+    // Host header's; either way it is checked.
     const auto host = request.find(http::field::host);
-    if (host == request.end() || !hostCheck_.allows(standardView(host->value()))) {
+    const std::optional<std::string_view> named =
+        target.authority
+            ? target.authority
+            : (host == request.end() ? std::nullopt : std::optional<std::string_view>(standardView(host->value())));
+    if (!named || !hostCheck_.allows(*named)) {
         return textReply(http::status::forbidden, "This address is not the one log-view serves.");
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
@@ -97,17 +104,15 @@ Reply Routes::answer(const HttpRequest& request) const
         refused.response.set(http::field::allow, "GET, HEAD");
         return refused;
     }
-    const RequestTarget target = splitTarget(standardView(request.target()));
     return dispatch(target.path, target.query);
 }
 
+// A query on a route that takes none is ignored, as a tracking tag on a link
+// or a scraper's parameters are everywhere else.
 Reply Routes::dispatch(std::string_view path, std::string_view query) const
 {
     if (path == "/api/range") {
         return range(query);
-    }
-    if (!query.empty()) {
-        return textReply(http::status::not_found, "Not found.");
     }
     if (path == "/api/status") {
         return contentReply(kJsonType, statusJson(follower_));

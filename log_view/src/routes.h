@@ -2,15 +2,12 @@
 // (the compiled-in page, the readings); no part of a request ever names a file.
 #pragma once
 
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/status.hpp>
 #include <string_view>
 
 #include "log_view/host_check.h"
+#include "log_view/http_message.h"
 #include "log_view/log_follower.h"
-
-using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
-using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
 // Answers too long to build whole are sent by the server as the log grows
 // (the live updates) or in pieces (the CSV).

@@ -4,13 +4,17 @@ could send."""
 
 import http.client
 import json
+import os
 import random
+import signal
 import socket
 import subprocess
+import threading
+import time
 import unittest
 
-from log_view_kit import (LOG_VIEW, EventStream, LogView, LogViewTestCase, STEP_TIMEOUT_S, free_port, reading_lines,
-                          wait_until)
+from log_view_kit import (LOG_VIEW, EventStream, LogView, LogViewTestCase, STEP_TIMEOUT_S, free_port, http_request,
+                          reading_lines, stop_process, wait_for, wait_until)
 
 SAMPLE = [(2350, 42), (2345, 7), (0, 0), (1638300, 255), (2000, 100)]
 
@@ -196,10 +200,7 @@ class SecurityTest(LogViewTestCase):
         close = f"GET /nothing-here HTTP/1.1\r\n{host}Connection: close\r\n\r\n"
         cases = [
             ("POST with a form", f"POST / HTTP/1.1\r\n{host}Content-Length: 3\r\n\r\nx=1", b" 405 "),
-            ("GET with a body", f"GET /api/status HTTP/1.1\r\n{host}Content-Length: 7\r\n\r\nignored", b" 200 "),
-            ("GET with a chunked body",
-             f"GET /api/status HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-             b" 200 "),
+            ("PUT with a body", f"PUT /api/status HTTP/1.1\r\n{host}Content-Length: 7\r\n\r\nignored", b" 405 "),
         ]
         for name, request, expected in cases:
             with self.subTest(name):
@@ -208,10 +209,101 @@ class SecurityTest(LogViewTestCase):
                 self.assertEqual(answer.count(b"HTTP/1.1 "), 2, answer)
                 self.assertIn(b"HTTP/1.1 404 ", answer)
 
+    def test_a_get_or_head_with_a_body_is_refused_as_soon_as_its_header_is_read(self):
+        # Only the header is sent: the answer comes without waiting for a body,
+        # and the connection ends with it.
+        host = f"Host: 127.0.0.1:{self.view.port}\r\n"
+        no_body = b"A GET or HEAD request carries no body."
+        cases = [
+            ("GET with a length", f"GET /api/status HTTP/1.1\r\n{host}Content-Length: 7\r\n\r\n", b" 400 ", no_body),
+            ("HEAD with a length", f"HEAD / HTTP/1.1\r\n{host}Content-Length: 1\r\n\r\n", b" 400 ", no_body),
+            ("GET chunked", f"GET /api/status HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n", b" 400 ",
+             no_body),
+            ("GET chunked, all sent", f"GET /api/status HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n"
+                                      "5\r\nhello\r\n0\r\n\r\n", b" 400 ", no_body),
+            ("GET with a length past the limit", f"GET / HTTP/1.1\r\n{host}Content-Length: 1000000\r\n\r\n",
+             b" 413 ", b"The request's body is too large."),
+        ]
+        for name, request, expected, why in cases:
+            with self.subTest(name):
+                with socket.create_connection(("127.0.0.1", self.view.port), timeout=STEP_TIMEOUT_S) as connection:
+                    connection.sendall(request.encode())
+                    answer = read_to_end(connection)
+                self.assertTrue(answer.startswith(b"HTTP/1.1" + expected), answer[:200])
+                self.assertIn(b"Connection: close\r\n", answer)
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer)
+                self.assertIn(why, answer)
+        self.assertEqual(self.view.request("/api/status")[0], 200)
+
+    def test_a_chunked_body_is_never_parsed(self):
+        # Other methods are answered from their header alone and the connection
+        # closed: a Host in the trailer never counts, and the body's last bytes
+        # arriving one at a time (which trips Beast's parser) reach no parser.
+        port = self.view.port
+        host = f"Host: 127.0.0.1:{port}\r\n"
+        cases = [
+            ("Host only in the trailer", f"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+             f"0\r\nHost: 127.0.0.1:{port}\r\n\r\n", b" 403 "),
+            ("a foreign Host in the trailer", f"POST / HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n",
+             "0\r\nHost: evil.example\r\n\r\n", b" 405 "),
+            ("the last bytes one at a time", f"PUT / HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n",
+             "3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n", b" 405 "),
+        ]
+        for name, header, body, expected in cases:
+            with self.subTest(name):
+                with socket.create_connection(("127.0.0.1", port), timeout=STEP_TIMEOUT_S) as connection:
+                    connection.sendall(header.encode())
+                    try:
+                        for byte in body.encode():
+                            connection.sendall(bytes([byte]))
+                            time.sleep(0.005)
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass  # answered and closed before the body was all sent
+                    answer = read_to_end(connection)
+                self.assertTrue(answer.startswith(b"HTTP/1.1" + expected), answer[:200])
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 1, answer)
+        self.assertEqual(self.view.request("/api/status")[0], 200)
+
+    def test_a_query_on_a_route_that_takes_none_is_ignored(self):
+        for path in ["/", "/app.js", "/style.css", "/licenses", "/api/status", "/metrics", "/log.csv"]:
+            for query in ["?x=1", "?", "?utm_source=mail&utm_medium=link", "?file=log_fac.txt"]:
+                with self.subTest(path + query):
+                    plain_status, plain_headers, plain_body = self.view.request(path)
+                    status, headers, body = self.view.request(path + query)
+                    self.assertEqual((status, headers["Content-Type"]), (plain_status, plain_headers["Content-Type"]))
+                    if path not in ("/api/status", "/metrics"):  # those hold times that move
+                        self.assertEqual(body, plain_body)
+        self.assertEqual(self.view.request("/nothing-here?x=1")[0], 404)
+
+    def test_an_absolute_target_is_answered_and_its_host_checked(self):
+        port = self.view.port
+        this = f"127.0.0.1:{port}"
+        cases = [
+            (f"http://{this}/api/status", this, 200),
+            (f"HTTP://LocalHost:{port}/api/status", this, 200),
+            (f"http://{this}", this, 200),
+            (f"http://{this}?x=1", this, 200),
+            (f"http://{this}/log.csv?x=1", this, 200),
+            (f"http://{this}/api/status", "evil.example", 200),  # the target's host counts, not the header's
+            (f"http://evil.example:{port}/api/status", this, 403),
+            (f"http://127.0.0.1:{port + 1}/api/status", this, 403),
+            (f"http://user@{this}/api/status", this, 403),
+            (f"http:///api/status", this, 403),
+            (f"http://{this}/nothing-here", this, 404),
+            (f"https://{this}/api/status", this, 404),
+        ]
+        for target, host, expected in cases:
+            with self.subTest(target=target, host=host):
+                answer = self.raw_exchange(f"GET {target} HTTP/1.1\r\nHost: {host}\r\nConnection: close\r\n\r\n"
+                                           .encode())
+                self.assertTrue(answer.startswith(f"HTTP/1.1 {expected} ".encode()), answer[:200])
+                if expected == 403:
+                    self.assertNotIn(b"following", answer)
+
     def test_unknown_paths_are_404_and_never_reach_the_file_system(self):
         paths = ["/log_fac.txt", "/../log_fac.txt", "/%2e%2e/log_fac.txt", "/app.js/../log_fac.txt",
-                 "//etc/passwd", "/etc/passwd", "/index.html", "/api", "/api/status/", "/log.csv?x=1",
-                 "/?file=log_fac.txt", "/" + "a" * 2000, "*"]
+                 "//etc/passwd", "/etc/passwd", "/index.html", "/api", "/api/status/", "/nothing?file=log_fac.txt",
+                 "/" + "a" * 2000, "*"]
         for path in paths:
             with self.subTest(path):
                 status, _, body = self.view.request(path)
@@ -283,10 +375,12 @@ class SecurityTest(LogViewTestCase):
             with EventStream(self.view) as events:
                 self.assertTrue(wait_until(lambda: events.next()["status"]["count"] == total))
             self.assertEqual(self.view.status()["count"], total)
-            # Then connections that never finish their request, up to the bound.
+            # Then more such pages, up to the bound: a connection still waiting
+            # for its request would give up its place, these do not.
             for _ in range(24):
                 connection = socket.create_connection(("127.0.0.1", self.view.port))
-                connection.sendall(b"GET / HTTP/1.1\r\n")
+                connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                connection.sendall(f"GET /events HTTP/1.1\r\nHost: {host}\r\n\r\n".encode())
                 stalled.append(connection)
             self.assertTrue(wait_for_busy(self.view.port, host), "log-view took in more clients than it serves")
         finally:
@@ -294,6 +388,83 @@ class SecurityTest(LogViewTestCase):
                 connection.close()
         # Once they have gone, everyone is served again.
         self.assertTrue(wait_until(lambda: self.view.request("/api/status")[0] == 200))
+
+
+    def test_clients_sending_their_request_a_byte_at_a_time_starve_no_one(self):
+        for count in [64, 500]:
+            with self.subTest(trickling=count):
+                with TricklingClients(self.view.port, count) as trickling:
+                    self.assertTrue(wait_until(lambda: trickling.rounds >= 2), "the clients never got going")
+                    for _ in range(3):
+                        status, _, body = http_request("127.0.0.1", self.view.port, "/api/status", timeout=5)
+                        self.assertEqual(status, 200, body)
+                        time.sleep(0.5)
+        self.assertEqual(self.view.request("/api/status")[0], 200)
+
+
+class TricklingClients:
+    """`count` connections that each send a request head a byte every 2 s, as
+    a hostile client does to hold a server's places; one that is closed on
+    them connects again."""
+
+    HEAD = b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + b"a" * 200
+
+    def __init__(self, port, count):
+        self.port = port
+        self.count = count
+        self.rounds = 0
+        self.stopping = threading.Event()
+        self.connections = []
+        self.thread = threading.Thread(target=self.run)
+
+    def connect(self):
+        connection = socket.create_connection(("127.0.0.1", self.port), timeout=STEP_TIMEOUT_S)
+        connection.setblocking(False)
+        return [connection, 0]
+
+    def run(self):
+        self.connections = [self.connect() for _ in range(self.count)]
+        while not self.stopping.is_set():
+            for entry in self.connections:
+                connection, sent = entry
+                try:
+                    if connection.send(self.HEAD[sent % len(self.HEAD):][:1]) != 1:
+                        raise ConnectionResetError
+                    entry[1] = sent + 1
+                except (BlockingIOError, InterruptedError):
+                    pass
+                except OSError:
+                    connection.close()
+                    entry[:] = self.connect()
+            self.rounds += 1
+            self.stopping.wait(2)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exception):
+        self.stopping.set()
+        self.thread.join()
+        for connection, _ in self.connections:
+            connection.close()
+
+
+def read_to_end(connection):
+    answer = b""
+    try:
+        while chunk := connection.recv(65536):
+            answer += chunk
+    except ConnectionResetError:
+        pass
+    return answer
+
+
+def answers(port):
+    try:
+        return http_request("127.0.0.1", port, "/api/status", timeout=2)[0] == 200
+    except OSError:
+        return False
 
 
 def wait_for_busy(port, host):
@@ -307,6 +478,47 @@ def wait_for_busy(port, host):
             return answer.startswith(b"HTTP/1.1 503 ")
 
     return wait_until(refused, timeout=5)
+
+
+class DescriptorsExhaustedTest(LogViewTestCase):
+    def test_with_no_descriptor_left_it_waits_calmly_and_the_run_goes_on(self):
+        self.write_log(reading_lines(SAMPLE))
+        view = self.start_log_view(descriptors=24)
+        view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
+        # A connection taken before the descriptors run out, to ask on meanwhile.
+        kept = http.client.HTTPConnection(view.host, view.port, timeout=STEP_TIMEOUT_S)
+        self.addCleanup(kept.close)
+
+        def status_on_kept():
+            kept.request("GET", "/api/status")
+            return json.loads(kept.getresponse().read())
+
+        self.assertEqual(status_on_kept()["run"], 1)
+        pages = []
+        try:
+            for _ in range(30):  # more than it has descriptors for: the last wait to be accepted
+                page = socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S)
+                page.sendall(f"GET /events HTTP/1.1\r\nHost: {view.host}:{view.port}\r\n\r\n".encode())
+                pages.append(page)
+            short = wait_for("the log to be unreadable for want of descriptors", status_on_kept,
+                             lambda s: "Too many open files" in s["notice"])
+            self.assertEqual(short["state"], "waiting")
+            used_before, started = cpu_seconds(view.process.pid), time.monotonic()
+            time.sleep(2)
+            used, elapsed = cpu_seconds(view.process.pid) - used_before, time.monotonic() - started
+            self.assertLess(used, elapsed / 4, "log-view kept a core busy trying to accept")
+        finally:
+            for page in pages:
+                page.close()
+        back = view.wait_for_status(lambda s: s["state"] == "following")
+        self.assertEqual((back["run"], back["count"], back["notice"]), (1, len(SAMPLE), ""))
+
+
+def cpu_seconds(pid):
+    """The processor time a process has used so far, user and system."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class CommandLineTest(LogViewTestCase):
@@ -330,13 +542,50 @@ class CommandLineTest(LogViewTestCase):
     def test_wrong_usage(self):
         cases = [["--port"], ["--port", "http"], ["--port", "65536"], ["--port", "-1"], ["--bind"],
                  ["--bind", "localhost.example"], ["--frobnicate"], ["a.txt", "b.txt"]]
-        for arguments in cases:
+        said = {
+            ("--port", "0", "--port", "0"): "log-view: --port is given twice\n",
+            ("--port", "0", "a.txt", "--port", "1"): "log-view: --port is given twice\n",
+            ("--bind", "127.0.0.1", "--bind", "127.0.0.1"): "log-view: --bind is given twice\n",
+            ("--bind", "127.0.0.1", "--bind", "::1"): "log-view: --bind is given twice\n",
+            ("",): "log-view: the log's name is empty\n",
+            ("--", ""): "log-view: the log's name is empty\n",
+        }
+        for arguments in cases + [list(given) for given in said]:
             with self.subTest(arguments):
                 result = self.run_log_view(*arguments)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, "")
                 self.assertTrue(result.stderr.startswith("log-view: "), result.stderr)
                 self.assertIn("Usage: log-view", result.stderr)
+                if tuple(arguments) in said:
+                    self.assertTrue(result.stderr.startswith(said[tuple(arguments)] + "\n"), result.stderr)
+
+    def test_an_ipv4_loopback_written_as_ipv6_is_this_machine_only(self):
+        view = self.start_log_view("--bind", "::ffff:127.0.0.1")
+        self.assertEqual(view.address, f"http://[::ffff:127.0.0.1]:{view.port}/")
+        for host in ["::ffff:127.0.0.1", "127.0.0.1"]:
+            self.assertEqual(http_request(host, view.port, "/api/status")[0], 200, host)
+        status, error = view.stop()
+        self.assertEqual(status, 0)
+        self.assertNotIn("warning", error)
+
+    def test_it_starts_with_its_standard_descriptors_open(self):
+        # Started with some closed, as a shell's `>&-` starts it: its sockets
+        # must not take their numbers and get its messages.
+        for closed in [(0,), (1,), (2,), (1, 2), (0, 1, 2)]:
+            with self.subTest(closed=closed):
+                port = free_port()
+                process = subprocess.Popen([LOG_VIEW, "--port", str(port), self.log], cwd=self.dir.path,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL,
+                                           preexec_fn=lambda closed=closed: [os.close(fd) for fd in closed])
+                try:
+                    wait_for("log-view to answer", lambda: answers(port))
+                    for fd in closed:
+                        self.assertEqual(os.readlink(f"/proc/{process.pid}/fd/{fd}"), "/dev/null", fd)
+                finally:
+                    stop_process(process, signal.SIGINT)
+                self.assertEqual(process.returncode, 0)
 
     def test_a_port_taken_is_a_clear_failure_and_never_shared(self):
         first = self.start_log_view()

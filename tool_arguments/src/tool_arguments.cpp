@@ -27,6 +27,7 @@ const ValueOption& valueOption(const std::vector<ValueOption>& valueOptions, std
 Arguments parseArguments(int count, const char* const* arguments, const std::vector<ValueOption>& valueOptions)
 {
     Arguments given;
+    std::vector<std::string_view> valuesGiven;
     bool optionsEnded = false;
     for (int i = 0; i < count; ++i) {
         const std::string_view argument = arguments[i];
@@ -40,6 +41,11 @@ Arguments parseArguments(int count, const char* const* arguments, const std::vec
             given.showVersion = true;
         } else {
             const ValueOption& option = valueOption(valueOptions, argument);
+            // A second value would silently undo the first.
+            if (std::find(valuesGiven.begin(), valuesGiven.end(), option.name) != valuesGiven.end()) {
+                throw UsageError(std::string(argument) + " is given twice");
+            }
+            valuesGiven.push_back(option.name);
             if (i + 1 == count) {
                 throw UsageError(std::string(argument) + " needs a value");
             }

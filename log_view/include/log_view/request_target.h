@@ -12,8 +12,13 @@
 struct RequestTarget {
     std::string_view path;
     std::string_view query;  // without the "?"; empty when there is none
+    // The host and port of an absolute target ("http://127.0.0.1:8740/"),
+    // which counts in place of the Host header; none for a path alone.
+    std::optional<std::string_view> authority;
 };
 
+// A path ("/api/status?x=1") or an absolute http URL, as a proxy, or a client
+// that takes log-view for one, may send.
 RequestTarget splitTarget(std::string_view target);
 
 // The numbers `query` gives for `names` ("from=1&to=20"); nullopt when it

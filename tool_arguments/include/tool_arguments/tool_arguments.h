@@ -31,7 +31,8 @@ struct Arguments {
 };
 
 // `arguments` are argv without the program name, read in order, so that the
-// first thing wrong is the one reported.
+// first thing wrong is the one reported. An option with a value given twice is
+// wrong usage.
 Arguments parseArguments(int count, const char* const* arguments, const std::vector<ValueOption>& valueOptions = {});
 
 }  // namespace tool_arguments
