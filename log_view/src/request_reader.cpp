@@ -45,7 +45,10 @@ RequestReader::Progress RequestReader::take(beast::flat_buffer& buffer)
         consumed_ += used;
     }
     const std::size_t seen = consumed_ + buffer.size();
-    if (error == http::error::header_limit || (!parser_.is_header_done() && seen > kMaxHeaderBytes)) {
+    // Until the header is judged: once it is whole, the parser has stopped at
+    // its end, so what it consumed is the header.
+    const std::size_t headerBytes = parser_.is_header_done() ? consumed_ : seen;
+    if (error == http::error::header_limit || (!headerJudged_ && headerBytes > kMaxHeaderBytes)) {
         return refuse(http::status::request_header_fields_too_large, "The request's headers are too large.");
     }
     if (error == http::error::body_limit || (headerJudged_ && seen > kMaxHeaderBytes + kMaxBodyBytes)) {
