@@ -242,7 +242,7 @@ class SecurityTest(LogViewTestCase):
         port = self.view.port
         host = f"Host: 127.0.0.1:{port}\r\n"
         cases = [
-            ("Host only in the trailer", f"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+            ("Host only in the trailer", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
              f"0\r\nHost: 127.0.0.1:{port}\r\n\r\n", b" 403 "),
             ("a foreign Host in the trailer", f"POST / HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n",
              "0\r\nHost: evil.example\r\n\r\n", b" 405 "),
@@ -288,7 +288,7 @@ class SecurityTest(LogViewTestCase):
             (f"http://evil.example:{port}/api/status", this, 403),
             (f"http://127.0.0.1:{port + 1}/api/status", this, 403),
             (f"http://user@{this}/api/status", this, 403),
-            (f"http:///api/status", this, 403),
+            ("http:///api/status", this, 403),
             (f"http://{this}/nothing-here", this, 404),
             (f"https://{this}/api/status", this, 404),
         ]
@@ -388,7 +388,6 @@ class SecurityTest(LogViewTestCase):
                 connection.close()
         # Once they have gone, everyone is served again.
         self.assertTrue(wait_until(lambda: self.view.request("/api/status")[0] == 200))
-
 
     def test_clients_sending_their_request_a_byte_at_a_time_starve_no_one(self):
         for count in [64, 500]:
