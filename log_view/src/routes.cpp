@@ -58,6 +58,20 @@ const WebAsset* findAsset(std::string_view path)
     return nullptr;
 }
 
+// An absolute target's host is the one the client meant, in place of the
+// Host header's; either way it is the one checked.
+std::optional<std::string_view> hostNamed(const HttpRequest& request, const RequestTarget& target)
+{
+    if (target.authority) {
+        return target.authority;
+    }
+    const auto host = request.find(http::field::host);
+    if (host == request.end()) {
+        return std::nullopt;
+    }
+    return standardView(host->value());
+}
+
 }  // namespace
 
 void addCommonHeaders(HttpResponse& response)
@@ -89,14 +103,8 @@ Reply Routes::answer(const HttpRequest& request) const
         return textReply(http::status::bad_request, "A request names its host once.");
     }
     const RequestTarget target = splitTarget(standardView(request.target()));
-    // An absolute target's host is the one the client meant, in place of the
-    // Host header's; either way it is checked.
-    const auto host = request.find(http::field::host);
-    const std::optional<std::string_view> named =
-        target.authority
-            ? target.authority
-            : (host == request.end() ? std::nullopt : std::optional<std::string_view>(standardView(host->value())));
-    if (!named || !hostCheck_.allows(*named)) {
+    const std::optional<std::string_view> host = hostNamed(request, target);
+    if (!host || !hostCheck_.allows(*host)) {
         return textReply(http::status::forbidden, "This address is not the one log-view serves.");
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
