@@ -1,5 +1,6 @@
 #include "client_connection.h"
 
+#include <algorithm>
 #include <boost/beast/http/write.hpp>
 #include <sstream>
 #include <utility>
@@ -11,17 +12,28 @@ bool ClientPool::makeRoom()
     }
     // The oldest: a real client's request arrives whole, within moments of its
     // connection, so the one waiting longest is the likeliest to be trickling.
-    waiting_.front()->dropForRoom();
+    waiting_.front().client->dropForRoom();
     return true;
 }
 
-ClientSlot::ClientSlot(std::shared_ptr<ClientPool> pool) : pool_(std::move(pool))
+void ClientPool::makeRoomFrom(const boost::asio::ip::address& from)
+{
+    const auto sameAddress = [&from](const Waiting& waiting) { return waiting.from == from; };
+    if (static_cast<std::size_t>(std::count_if(waiting_.begin(), waiting_.end(), sameAddress)) >=
+        kMaxWaitingPerAddress) {
+        std::find_if(waiting_.begin(), waiting_.end(), sameAddress)->client->dropForRoom();
+    }
+}
+
+ClientSlot::ClientSlot(std::shared_ptr<ClientPool> pool, boost::asio::ip::address from)
+    : pool_(std::move(pool)), from_(std::move(from))
 {
     ++pool_->open_;
 }
 
 ClientSlot::ClientSlot(ClientSlot&& other) noexcept
-    : pool_(std::move(other.pool_)), waiting_(std::exchange(other.waiting_, std::nullopt))
+    : pool_(std::move(other.pool_)), from_(std::move(other.from_)),
+      waiting_(std::exchange(other.waiting_, std::nullopt))
 {
 }
 
@@ -29,7 +41,8 @@ void ClientSlot::awaitRequest(WaitingClient& client)
 {
     requestRead();
     if (pool_) {
-        waiting_ = pool_->waiting_.insert(pool_->waiting_.end(), &client);
+        pool_->makeRoomFrom(from_);
+        waiting_ = pool_->waiting_.insert(pool_->waiting_.end(), ClientPool::Waiting{&client, from_});
     }
 }
 

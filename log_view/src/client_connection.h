@@ -2,6 +2,7 @@
 // how long a write may wait, and how it ends.
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <list>
@@ -26,11 +27,14 @@ protected:
 
 // Every client connection, and, in the order they began, those still waiting
 // for the rest of a request: a client that sends its request slowly takes a
-// place only until someone else needs it.
+// place only until someone else needs it, and one address holds only so many
+// places waiting, so that one machine's trickle closes no other's connections.
 class ClientPool {
 public:
     // Pages and downloads alike; past this a connection must make room or be turned away.
     static constexpr std::size_t kMaxClients = 64;
+    // A browser opens six connections to a server at most.
+    static constexpr std::size_t kMaxWaitingPerAddress = 16;
 
     bool full() const { return open_ >= kMaxClients; }
     // Closes the connection that has waited longest for a request; false when
@@ -39,14 +43,22 @@ public:
 
 private:
     friend class ClientSlot;
+    struct Waiting {
+        WaitingClient* client;
+        boost::asio::ip::address from;
+    };
+    // Closes the connection from `from` that has waited longest, when that
+    // address already holds its share of waiting places.
+    void makeRoomFrom(const boost::asio::ip::address& from);
+
     std::size_t open_ = 0;
-    std::list<WaitingClient*> waiting_;
+    std::list<Waiting> waiting_;
 };
 
 // A client's place in the pool, from its accept to its last byte.
 class ClientSlot {
 public:
-    explicit ClientSlot(std::shared_ptr<ClientPool> pool);
+    ClientSlot(std::shared_ptr<ClientPool> pool, boost::asio::ip::address from);
     ClientSlot(const ClientSlot&) = delete;
     ClientSlot& operator=(const ClientSlot&) = delete;
     ClientSlot(ClientSlot&& other) noexcept;
@@ -61,7 +73,8 @@ public:
 
 private:
     std::shared_ptr<ClientPool> pool_;
-    std::optional<std::list<WaitingClient*>::iterator> waiting_;
+    boost::asio::ip::address from_;
+    std::optional<std::list<ClientPool::Waiting>::iterator> waiting_;
 };
 
 // The status line and headers of `response`, as they are sent.

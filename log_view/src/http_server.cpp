@@ -64,7 +64,9 @@ void HttpServer::acceptNext()
         if (clients_->full()) {
             turnAway(std::move(socket));
         } else {
-            serveConnection(std::move(socket), ClientSlot(clients_), *routes_, events_, follower_);
+            beast::error_code gone;  // a client already gone counts under no address
+            const net::ip::address from = socket.remote_endpoint(gone).address();
+            serveConnection(std::move(socket), ClientSlot(clients_, from), *routes_, events_, follower_);
         }
         acceptNext();
     });

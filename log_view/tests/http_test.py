@@ -400,6 +400,18 @@ class SecurityTest(LogViewTestCase):
                         time.sleep(0.5)
         self.assertEqual(self.view.request("/api/status")[0], 200)
 
+    def test_one_machine_trickling_closes_no_other_machines_connection(self):
+        # A page's connection, idle between two requests, from 127.0.0.1; the
+        # trickle from another address on the loopback network.
+        kept = http.client.HTTPConnection("127.0.0.1", self.view.port, timeout=5)
+        self.addCleanup(kept.close)
+        for _ in range(2):
+            kept.request("GET", "/api/status")
+            answer = kept.getresponse()
+            self.assertEqual((answer.status, answer.read()[:1]), (200, b"{"))
+            with TricklingClients(self.view.port, 500, source="127.0.0.2") as trickling:
+                self.assertTrue(wait_until(lambda: trickling.rounds >= 2), "the clients never got going")
+
 
 class TricklingClients:
     """`count` connections that each send a request head a byte every 2 s, as
@@ -408,16 +420,18 @@ class TricklingClients:
 
     HEAD = b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + b"a" * 200
 
-    def __init__(self, port, count):
+    def __init__(self, port, count, source="127.0.0.1"):
         self.port = port
         self.count = count
+        self.source = source
         self.rounds = 0
         self.stopping = threading.Event()
         self.connections = []
         self.thread = threading.Thread(target=self.run)
 
     def connect(self):
-        connection = socket.create_connection(("127.0.0.1", self.port), timeout=STEP_TIMEOUT_S)
+        connection = socket.create_connection(("127.0.0.1", self.port), timeout=STEP_TIMEOUT_S,
+                                              source_address=(self.source, 0))
         connection.setblocking(False)
         return [connection, 0]
 
