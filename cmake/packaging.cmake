@@ -20,6 +20,23 @@ foreach(optional_program board-sim log-view)
   endif()
 endforeach()
 
+# What the programs carry from elsewhere: each program's target lists such
+# parts in its property MONITOR_BUNDLED_LICENCES, as "NAME|LICENCE FILE|COMMENT",
+# and in MONITOR_BUNDLED_TARGETS the targets that make those files at build
+# time (log-view's chart library comes from npm). The rules that read the
+# files wait for those targets by name, as every generator needs.
+set(monitor_bundled_licences)
+set(monitor_bundled_targets)
+foreach(program ${monitor_programs})
+  foreach(property MONITOR_BUNDLED_LICENCES MONITOR_BUNDLED_TARGETS)
+    get_target_property(value ${program} ${property})
+    if(value)
+      string(TOLOWER ${property} list_name)
+      list(APPEND ${list_name} ${value})
+    endif()
+  endforeach()
+endforeach()
+
 if(WIN32)
   include(cmake/packaging_windows.cmake)
 else()

@@ -36,24 +36,16 @@ add_custom_target(packaging_files ALL DEPENDS ${gzipped_man_pages} ${monitor_gen
                                               ${monitor_generated_dir}/README.md.gz)
 
 # The copyright file, made from the licence files at build time: what a
-# program carries from elsewhere (log-view's chart library, from npm) is
-# there only once the build has fetched it. A program's target lists such
-# parts in its property MONITOR_BUNDLED_LICENCES, as "NAME|FILE|COMMENT".
-set(bundled_licences)
-foreach(program ${monitor_programs})
-  get_target_property(program_bundled ${program} MONITOR_BUNDLED_LICENCES)
-  if(program_bundled)
-    list(APPEND bundled_licences ${program_bundled})
-  endif()
-endforeach()
+# program carries from elsewhere is there only once the build has fetched it
+# (see monitor_bundled_licences in packaging.cmake).
 set(bundled_list ${monitor_generated_dir}/bundled-licences.txt)
 set(bundled_files)
-foreach(entry ${bundled_licences})
+foreach(entry ${monitor_bundled_licences})
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 1 file)
   list(APPEND bundled_files ${file})
 endforeach()
-list(JOIN bundled_licences "\n" bundled_text)
+list(JOIN monitor_bundled_licences "\n" bundled_text)
 file(WRITE ${bundled_list}.new "${bundled_text}\n")
 configure_file(${bundled_list}.new ${bundled_list} COPYONLY)
 add_custom_command(OUTPUT ${monitor_generated_dir}/copyright
@@ -65,6 +57,9 @@ add_custom_command(OUTPUT ${monitor_generated_dir}/copyright
                    COMMENT "Writing the Debian copyright file"
                    VERBATIM)
 add_custom_target(debian_copyright ALL DEPENDS ${monitor_generated_dir}/copyright)
+if(monitor_bundled_targets)
+  add_dependencies(debian_copyright ${monitor_bundled_targets})
+endif()
 
 install(FILES ${monitor_generated_dir}/copyright ${monitor_generated_dir}/changelog.gz
         DESTINATION ${monitor_doc_dir})

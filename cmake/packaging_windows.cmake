@@ -18,22 +18,15 @@ function(monitor_add_licence_copy input name)
   set(bundled_licence_copies ${bundled_licence_copies} ${copy} PARENT_SCOPE)
 endfunction()
 
-# The licence of each part a program carries from elsewhere (property
-# MONITOR_BUNDLED_LICENCES, "NAME|FILE|COMMENT"; see packaging_debian.cmake),
-# as NAME-LICENSE.txt. The file may come from the build (npm), so it is
-# copied then.
+# The licence of each part a program carries from elsewhere (see
+# monitor_bundled_licences in packaging.cmake), as NAME-LICENSE.txt. The file
+# may come from the build (npm), so it is copied then.
 set(bundled_licence_copies)
-foreach(program ${monitor_programs})
-  get_target_property(program_bundled ${program} MONITOR_BUNDLED_LICENCES)
-  if(NOT program_bundled)
-    continue()
-  endif()
-  foreach(entry ${program_bundled})
-    string(REPLACE "|" ";" fields "${entry}")
-    list(GET fields 0 name)
-    list(GET fields 1 file)
-    monitor_add_licence_copy(${file} ${name}-LICENSE.txt)
-  endforeach()
+foreach(entry ${monitor_bundled_licences})
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 file)
+  monitor_add_licence_copy(${file} ${name}-LICENSE.txt)
 endforeach()
 # Every .exe also carries the MinGW-w64 runtime, linked in statically (its
 # start-up code, parts of its C library, winpthreads), whose licences (ZPL 2.1,
@@ -55,6 +48,9 @@ if(MINGW)
 endif()
 if(bundled_licence_copies)
   add_custom_target(bundled_licences ALL DEPENDS ${bundled_licence_copies})
+  if(monitor_bundled_targets)
+    add_dependencies(bundled_licences ${monitor_bundled_targets})
+  endif()
   install(FILES ${bundled_licence_copies} DESTINATION .)
 endif()
 
