@@ -171,7 +171,7 @@ class LogWatcher(threading.Thread):
         self.running = True
 
     def run(self):
-        offset, lines, pending = 0, 0, b""
+        offset, lines = 0, 0
         while self.running:
             try:
                 with open(self.log, "rb") as log:
@@ -289,7 +289,7 @@ def main():
     print("| | figure |")
     print("|---|---|")
     print("| log of %s readings (%.0f MB): served after | %.2f s |" % (f"{READINGS:,}", large["log_mb"],
-                                                                      large["served"] or float("nan")))
+                                                                       large["served"] or float("nan")))
     print("| resident memory, peak, once served | %.1f MiB |" % large["rss_served"])
     print("| resident memory, peak, after zooms and the CSV | %.1f MiB |" % large["rss_peak"])
     print("| zoom at %d columns, median / 99th percentile / slowest | %.1f / %.1f / %.1f ms |" % (

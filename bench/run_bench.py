@@ -174,7 +174,7 @@ def main():
     line_runs, line_checks = run_line_rate(tools, line_programs, arguments.line_rate_seconds, work_dir)
 
     print("Build type: %s" % (arguments.build_type or "none, unoptimised: give the build a type "
-                                                     "(the default preset has one) for figures that count"))
+                              "(the default preset has one) for figures that count"))
     print("Runs in %s; median of %d flood runs per program" % (work_dir, arguments.repeats))
     print()
     report.print_flood(arguments.readings, flood_runs, flood_checks)

@@ -196,7 +196,8 @@ class FollowTest(LogViewTestCase):
             # Long lines whose starts, all that is kept of them, look like a temperature.
             ("a long line starting like a temperature", "0" * 60 + "1.50" + "x" * 40 + "\n",
              "line 5: not a reading line: \"0000"),
-            ("a longer line starting like a temperature", "0" * 252 + "1.50" + "x\n", "line 5: not a reading line: \"0000"),
+            ("a longer line starting like a temperature", "0" * 252 + "1.50" + "x\n",
+             "line 5: not a reading line: \"0000"),
         ]
         for name, bad, message in cases:
             with self.subTest(name):

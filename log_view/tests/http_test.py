@@ -55,7 +55,6 @@ class CsvTest(LogViewTestCase):
         view.wait_for_status(lambda s: s["count"] == len(readings))
         self.assertEqual(view.request("/log.csv")[2], expected_csv(readings))
 
-
     def test_a_csv_cut_short_by_a_new_run_shows_as_cut(self):
         readings = [(2000 + i % 500, i % 256) for i in range(1_000_000)]
         self.write_log(reading_lines(readings))

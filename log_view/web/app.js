@@ -215,7 +215,7 @@
     try {
       const response = await fetch("/api/status", {signal: AbortSignal.timeout(PROBE_TIMEOUT_MS)});
       status = response.ok ? await response.json() : null;
-    } catch (error) {
+    } catch {
       status = null;  // no answer in time, or none at all
     }
     probing = false;

@@ -28,8 +28,8 @@ import urllib.parse
 
 # The kit of the log-view tests, one folder up.
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import log_view_kit
-from log_view_kit import http_request, log_readings
+import log_view_kit  # noqa: E402, found through the path set just above
+from log_view_kit import http_request, log_readings  # noqa: E402
 
 PROGRAMS = None  # the paths given on the command line
 
@@ -79,7 +79,7 @@ class Program:
         def found():
             if self.process.poll() is not None:
                 raise AssertionError("%s ended early (status %s):\n%s" % (self.name, self.process.returncode,
-                                                                         self.output()))
+                                                                          self.output()))
             return re.search(pattern, self.output(), re.MULTILINE)
         return wait_for("%s to print %s" % (self.name, pattern), found)
 
