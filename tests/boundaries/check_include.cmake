@@ -1,11 +1,11 @@
 # cmake -DSOURCE_DIR=… -DBINARY_DIR=… -DGENERATOR=… -DCXX_COMPILER=… -DTARGET=… -DHEADER=… -DEXPECTED=compiles|fails
-#   -P check_include.cmake
+#   -DBUILD_LOG_VIEW=ON|OFF -P check_include.cmake
 # Configures the project in SOURCE_DIR into a fresh BINARY_DIR with one more
 # source in TARGET, a file that includes HEADER, builds TARGET, and fails
 # unless the build does what EXPECTED says. A failure counts only when the
 # compiler could not find HEADER, which exists in the tree: a build that
 # breaks for any other reason fails the check.
-foreach(variable SOURCE_DIR BINARY_DIR GENERATOR CXX_COMPILER TARGET HEADER EXPECTED)
+foreach(variable SOURCE_DIR BINARY_DIR GENERATOR CXX_COMPILER TARGET HEADER EXPECTED BUILD_LOG_VIEW)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "check_include.cmake needs -D${variable}=…")
   endif()
@@ -28,6 +28,7 @@ file(WRITE ${BINARY_DIR}/add_include_probe.cmake
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR}/build -G ${GENERATOR}
           -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=Debug -DMONITOR_BUILD_TESTS=OFF
+          -DMONITOR_BUILD_LOG_VIEW=${BUILD_LOG_VIEW}
           -DCMAKE_PROJECT_INCLUDE=${BINARY_DIR}/add_include_probe.cmake
   RESULT_VARIABLE configure_result
   OUTPUT_VARIABLE configure_output
