@@ -22,14 +22,9 @@ export default [
     files: ["log_view/tests/firefox/**/*.js"],
     languageOptions: {
       sourceType: "commonjs",
-      globals: {
-        ...globals.node,
-        // The functions the test hands to page.evaluate() run in the page.
-        document: "readonly",
-        getComputedStyle: "readonly",
-        requestAnimationFrame: "readonly",
-        window: "readonly",
-      },
+      // Node's, and the page's for the functions the test hands to
+      // page.evaluate(), which run there.
+      globals: {...globals.node, ...globals.browser},
     },
   },
 ];
