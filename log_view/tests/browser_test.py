@@ -138,7 +138,8 @@ class BrowserTest(LogViewTestCase):
         self.assertEqual(page["notice"], f"Waiting for {self.log} to appear\u2026")
         os.mkdir(self.log)
         page = self.wait_for_page(lambda p: p["notice"] and "folder" in p["notice"])
-        self.assertEqual(page["notice"], f"{self.log} is a folder, not a log: waiting until it is a log that can be read.")
+        self.assertEqual(page["notice"],
+                         f"{self.log} is a folder, not a log: waiting until it is a log that can be read.")
         os.rmdir(self.log)
         self.write_log(reading_lines([(2100, 1)]))
         self.wait_for_page(lambda p: p["count"] == count_text(1))

@@ -149,7 +149,8 @@ class FollowTest(LogViewTestCase):
                 view = self.start_log_view(log=log)
                 waiting = view.wait_for_status(lambda s: s["notice"])
                 self.assertEqual((waiting["log"], waiting["notice"]),
-                                 (shown, f"{shown} is a folder, not a log: waiting until it is a log that can be read."))
+                                 (shown,
+                                  f"{shown} is a folder, not a log: waiting until it is a log that can be read."))
                 os.rmdir(log)
                 with open(log, "w") as text:
                     text.write(reading_lines([(2150, 7)]))
