@@ -32,15 +32,13 @@ endforeach()
 # start-up code, parts of its C library, winpthreads), whose licences (ZPL 2.1,
 # MIT and others) ask for their notices to come with the programs. Debian's
 # mingw-w64 states them all in one file. An MSVC build has no such runtime.
-set(monitor_runtime_licence_line "")
+set(monitor_runtime_licence_copied OFF)
 if(MINGW)
   set(MONITOR_MINGW_RUNTIME_LICENCE /usr/share/doc/mingw-w64-common/copyright
       CACHE FILEPATH "The licences of the MinGW-w64 runtime, put beside the programs in the zip")
   if(EXISTS ${MONITOR_MINGW_RUNTIME_LICENCE})
     monitor_add_licence_copy(${MONITOR_MINGW_RUNTIME_LICENCE} MinGW-w64-LICENSE.txt)
-    # A line of README.txt's list; configure_file gives CR LF only to the
-    # line ends of the template itself.
-    set(monitor_runtime_licence_line "\r\n  MinGW-w64-LICENSE.txt  the licences of MinGW-w64's runtime, in each .exe")
+    set(monitor_runtime_licence_copied ON)
   else()
     message(WARNING "No licence of the MinGW-w64 runtime at ${MONITOR_MINGW_RUNTIME_LICENCE} "
                     "(set MONITOR_MINGW_RUNTIME_LICENCE): the zip will lack it")
@@ -54,8 +52,29 @@ if(bundled_licence_copies)
   install(FILES ${bundled_licence_copies} DESTINATION .)
 endif()
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${monitor_generated_dir}/README.txt
-               @ONLY NEWLINE_STYLE CRLF)
+# README.txt says only what the zip holds: a line of its template that begins
+# |log-view| is there only with log-view, one that begins |mingw| only with
+# the MinGW-w64 runtime's licences.
+set(readme_template_file ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme_template_file})
+file(READ ${readme_template_file} readme_template)
+set(readme_parts_kept)
+if(TARGET log-view)
+  list(APPEND readme_parts_kept log-view)
+endif()
+if(monitor_runtime_licence_copied)
+  list(APPEND readme_parts_kept mingw)
+endif()
+foreach(part log-view mingw)
+  if(part IN_LIST readme_parts_kept)
+    string(REPLACE "\n|${part}|" "\n" readme_template "${readme_template}")
+  else()
+    string(REGEX REPLACE "\n\\|${part}\\|[^\n]*" "" readme_template "${readme_template}")
+  endif()
+endforeach()
+file(WRITE ${monitor_generated_dir}/README.txt.in.new "${readme_template}")
+configure_file(${monitor_generated_dir}/README.txt.in.new ${monitor_generated_dir}/README.txt.in COPYONLY)
+configure_file(${monitor_generated_dir}/README.txt.in ${monitor_generated_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${monitor_generated_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${monitor_generated_dir}/README.txt ${monitor_generated_dir}/LICENSE.txt DESTINATION .)
 
