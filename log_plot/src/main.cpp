@@ -7,6 +7,7 @@
 
 #include "log_plot/chart_file.h"
 #include "log_plot/command_line.h"
+#include "log_plot/log_summary.h"
 #include "log_plot/svg_chart.h"
 #include "log_reading/log_reader.h"
 #include "log_reading/number_format.h"
@@ -31,12 +32,12 @@ void refuseToOverwriteLog(const log_plot::Options& options)
 void plot(const log_plot::Options& options)
 {
     refuseToOverwriteLog(options);
-    const log_reading::TemperatureLog log = log_reading::readLog(options.logPath);
-    for (const std::string& notice : log_reading::leftOutNotices(options.logPath, log)) {
+    const log_plot::LogSummary log = log_plot::summarizeLog(options.logPath, log_plot::kChartColumns);
+    for (const std::string& notice : log_plot::leftOutNotices(options.logPath, log)) {
         std::cerr << kProgramName << ": " << notice << '\n';
     }
     log_plot::writeFileWhole(options.svgPath, log_plot::renderChart(log, options.logPath));
-    std::cout << kProgramName << ": chart of " << log_reading::readingsPhrase(log.temperatures.size()) << " written to "
+    std::cout << kProgramName << ": chart of " << log_reading::readingsPhrase(log.readingCount) << " written to "
               << options.svgPath << '\n';
 }
 

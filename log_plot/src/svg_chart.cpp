@@ -5,7 +5,6 @@
 #include "chart_layout.h"
 #include "linear_scale.h"
 #include "log_plot/axis_ticks.h"
-#include "log_plot/column_summary.h"
 #include "log_reading/log_format.h"
 #include "log_reading/number_format.h"
 #include "svg_writer.h"
@@ -19,7 +18,8 @@ using log_reading::kHundredthsPerDegree;
 using log_reading::kMaxValue;
 using log_reading::kTemperatureDecimals;
 using log_reading::readingsPhrase;
-using log_reading::TemperatureLog;
+
+static_assert(kChartColumns == kPlotWidth, "a series has a point or two for each pixel column");
 
 namespace {
 
@@ -97,10 +97,10 @@ AxisRange temperatureRange(const TemperatureStats& stats)
     return niceRange(low, high, kMostTemperatureIntervals);
 }
 
-ChartAxes chartAxes(const TemperatureLog& log, const TemperatureStats& stats)
+ChartAxes chartAxes(const LogSummary& log, const TemperatureStats& stats)
 {
     const AxisRange temperature = temperatureRange(stats);
-    const auto count = static_cast<std::int64_t>(log.temperatures.size());
+    const auto count = static_cast<std::int64_t>(log.readingCount);
     return {readingScale(count),
             {static_cast<double>(temperature.low), static_cast<double>(temperature.high), kPlotBottom, kPlotTop},
             {0, static_cast<double>(kMaxValue), kPlotBottom, kPlotTop},
@@ -108,9 +108,9 @@ ChartAxes chartAxes(const TemperatureLog& log, const TemperatureStats& stats)
             count};
 }
 
-std::string headline(const TemperatureLog& log, const TemperatureStats& stats)
+std::string headline(const LogSummary& log, const TemperatureStats& stats)
 {
-    return "Temperature log: " + readingsPhrase(log.temperatures.size()) + ", min " + formatHundredths(stats.minimum) +
+    return "Temperature log: " + readingsPhrase(log.readingCount) + ", min " + formatHundredths(stats.minimum) +
            ", mean " + formatHundredths(stats.mean) + ", max " + formatHundredths(stats.maximum);
 }
 
@@ -163,11 +163,11 @@ void drawReadingAxis(SvgWriter& svg, const ChartAxes& axes)
     svg.text({kPlotLeft + kPlotWidth * kHalf, kReadingTitleBaseline}, "reading number", "axis-title");
 }
 
-void drawSeries(SvgWriter& svg, const std::vector<std::int32_t>& series, const LinearScale& x, const LinearScale& y,
+void drawSeries(SvgWriter& svg, const std::vector<SeriesPoint>& series, const LinearScale& x, const LinearScale& y,
                 const SeriesLook& look)
 {
     std::vector<Point> points;
-    for (const SeriesPoint& kept : keepColumnExtremes(series, kPlotWidth)) {
+    for (const SeriesPoint& kept : series) {
         points.push_back({x(static_cast<double>(kept.index + kFirstReading)), y(static_cast<double>(kept.value))});
     }
     svg.polyline(points, look.lineClass);
@@ -192,9 +192,9 @@ void drawLegend(SvgWriter& svg)
     drawLegendEntry(svg, firstLeft + kLegendEntryWidth, "value", kValueLook.lineClass);
 }
 
-std::string chartOfReadings(const TemperatureLog& log, const std::string& sourceName)
+std::string chartOfReadings(const LogSummary& log, const std::string& sourceName)
 {
-    const TemperatureStats stats = temperatureStats(log.temperatures);
+    const TemperatureStats stats = temperatureStats(log);
     const ChartAxes axes = chartAxes(log, stats);
     const std::string title = headline(log, stats);
     SvgWriter svg(kChartWidth, kChartHeight, kStyleSheet, title);
@@ -203,8 +203,8 @@ std::string chartOfReadings(const TemperatureLog& log, const std::string& source
     drawValueAxis(svg, axes);
     drawReadingAxis(svg, axes);
     // The value goes underneath: the temperature is what people came to see.
-    drawSeries(svg, log.values, axes.readingX, axes.valueY, kValueLook);
-    drawSeries(svg, log.temperatures, axes.readingX, axes.temperatureY, kTemperatureLook);
+    drawSeries(svg, log.valuePoints, axes.readingX, axes.valueY, kValueLook);
+    drawSeries(svg, log.temperaturePoints, axes.readingX, axes.temperatureY, kTemperatureLook);
     drawFrame(svg);
     drawLegend(svg);
     return svg.finish();
@@ -223,9 +223,9 @@ std::string chartWithoutReadings(const std::string& sourceName)
 
 }  // namespace
 
-std::string renderChart(const TemperatureLog& log, const std::string& sourceName)
+std::string renderChart(const LogSummary& log, const std::string& sourceName)
 {
-    if (log.temperatures.empty()) {
+    if (log.readingCount == 0) {
         return chartWithoutReadings(sourceName);
     }
     return chartOfReadings(log, sourceName);

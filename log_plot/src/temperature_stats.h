@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "log_plot/log_summary.h"
 
 namespace log_plot {
 
@@ -13,7 +14,7 @@ struct TemperatureStats {
     std::int64_t maximum;
 };
 
-// `temperatures` must not be empty.
-TemperatureStats temperatureStats(const std::vector<std::int32_t>& temperatures);
+// `log` must have readings.
+TemperatureStats temperatureStats(const LogSummary& log);
 
 }  // namespace log_plot

@@ -1,0 +1,55 @@
+// What a chart needs of a log, however long: its counts, the whole run's
+// lowest, mean and highest temperature, and for each series the readings worth
+// drawing at the chart's width (column_summary.h). A log that is a file is
+// read in stretches on every core and never held in memory: each stretch keeps
+// only its blocks' extremes, and the few readings where a column starts or
+// ends inside a block are read again from the file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log_plot/column_summary.h"
+#include "log_reading/log_reader.h"
+
+namespace log_plot {
+
+struct LogSummary {
+    std::uint64_t readingCount = 0;
+    // In hundredths; meaningful only when there are readings.
+    std::int64_t temperatureSum = 0;
+    std::int32_t lowestTemperature = 0;
+    std::int32_t highestTemperature = 0;
+    std::vector<SeriesPoint> temperaturePoints;
+    std::vector<SeriesPoint> valuePoints;
+    // What the log's ends hold that is no reading, as TemperatureLog has it.
+    std::optional<log_reading::LeftOutLine> cutLastLine;
+    std::optional<log_reading::LeftOutLine> loneTemperature;
+    std::optional<log_reading::LeftOutLine> headlessValue;
+    std::uint64_t nulBytes = 0;
+};
+
+// How a file is read: 0 leaves the choice to the reader (by the file's size
+// and the machine's cores). Tests choose small ones, so that a small log is
+// read in many stretches and blocks as a day's log is.
+struct ReadPlan {
+    std::uint64_t stretchBytes = 0;   // a stretch read on its own thread, about this long
+    std::uint64_t blockReadings = 0;  // readings whose extremes are kept as one
+    unsigned threads = 0;
+};
+
+// The log at `path` summarized for a chart `columns` wide. A file is read in
+// bounded memory; anything else (a pipe, a device) is read once, whole, with
+// readLog. Throws log_reading::LogError as readLog does, with the same
+// message for the same log.
+LogSummary summarizeLog(const std::string& path, std::uint64_t columns, const ReadPlan& plan = {});
+
+// The same summary of readings already in memory.
+LogSummary summarizeReadings(const log_reading::TemperatureLog& log, std::uint64_t columns);
+
+// What to tell the user about what was left out, as log_reading::leftOutNotices says it.
+std::vector<std::string> leftOutNotices(const std::string& name, const LogSummary& log);
+
+}  // namespace log_plot

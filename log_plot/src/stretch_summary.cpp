@@ -1,0 +1,116 @@
+#include "stretch_summary.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "log_reading/reading_line.h"
+
+namespace log_plot {
+
+namespace {
+
+// Bytes read at a time along a stretch.
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+// Bytes looked at for a temperature line to start a stretch at: a log has
+// dozens of them in that much; a stretch of something else is not cut.
+constexpr std::size_t kSearchBytes = 1024;
+
+std::string_view withoutCarriageReturn(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+// A temperature line exactly as the monitor writes it, where a stretch may start.
+bool isPlainTemperatureLine(std::string_view line)
+{
+    line = withoutCarriageReturn(line);
+    return line.find('\0') == std::string_view::npos &&
+           log_reading::classifyLine(line).form == log_reading::LineForm::Temperature;
+}
+
+std::optional<StretchStart> temperatureLineAfter(LogFile& file, std::uint64_t offset)
+{
+    std::array<char, kSearchBytes> window{};
+    const std::string_view bytes(window.data(), file.readAt(offset, window.data(), window.size()));
+    std::size_t lineEnd = bytes.find('\n');
+    while (lineEnd != std::string_view::npos) {
+        const std::size_t lineStart = lineEnd + 1;
+        lineEnd = bytes.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) {
+            break;
+        }
+        const std::string_view line = bytes.substr(lineStart, lineEnd - lineStart);
+        if (isPlainTemperatureLine(line)) {
+            return StretchStart{offset + lineStart, std::string(line)};
+        }
+    }
+    return std::nullopt;
+}
+
+// Takes a stretch's reading lines in.
+class StretchVisitor {
+public:
+    StretchVisitor(StretchSummary& summary, std::uint64_t blockReadings)
+        : summary_(summary), blockReadings_(blockReadings), nextCheckpoint_(blockReadings)
+    {
+    }
+
+    void reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset)
+    {
+        SeriesBlocks& temperatures = summary_.temperatures;
+        if (lineOffset != kUnknownOffset && temperatures.count >= nextCheckpoint_) {
+            summary_.checkpoints.push_back({lineOffset, temperatures.count});
+            nextCheckpoint_ = temperatures.count + blockReadings_;
+        }
+        temperatures.add(hundredths, blockReadings_);
+        summary_.values.add(value, blockReadings_);
+        summary_.temperatureSum += hundredths;
+        summary_.lowestTemperature = std::min(summary_.lowestTemperature, hundredths);
+        summary_.highestTemperature = std::max(summary_.highestTemperature, hundredths);
+    }
+
+private:
+    StretchSummary& summary_;
+    std::uint64_t blockReadings_;
+    std::uint64_t nextCheckpoint_;
+};
+
+}  // namespace
+
+std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, std::uint64_t stretchBytes)
+{
+    std::vector<StretchStart> starts{{0, {}}};
+    for (std::uint64_t offset = stretchBytes; offset < size; offset += stretchBytes) {
+        std::optional<StretchStart> start = temperatureLineAfter(file, offset);
+        if (start && start->offset > starts.back().offset && start->offset < size) {
+            starts.push_back(std::move(*start));
+        }
+    }
+    return starts;
+}
+
+void readStretch(const std::string& path, bool lastOfLog, std::uint64_t blockReadings, StretchSummary& summary)
+{
+    LogFile file(path);
+    std::vector<char> buffer(kReadBytes);
+    StretchVisitor visitor(summary, blockReadings);
+    summary.checkpoints.push_back({summary.start, 0});
+    for (std::uint64_t at = summary.start; at < summary.end && !summary.reader.problem();) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), summary.end - at));
+        const std::size_t got = file.readAt(at, buffer.data(), wanted);
+        if (got == 0) {
+            break;  // the file is shorter than it was
+        }
+        summary.reader.feed(std::string_view(buffer.data(), got), at, visitor);
+        at += got;
+    }
+    if (lastOfLog) {
+        summary.reader.finishLog(visitor);
+    }
+}
+
+}  // namespace log_plot

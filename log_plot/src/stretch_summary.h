@@ -1,0 +1,68 @@
+// A log file cut into stretches at line ends, and what each stretch holds,
+// read on a thread of its own: its counts and temperature figures, the
+// extremes of each block of its readings, and places in the file where a
+// reader can start afresh.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "log_file.h"
+#include "series_extremes.h"
+#include "stretch_reader.h"
+
+namespace log_plot {
+
+struct StretchStart {
+    std::uint64_t offset;
+    std::string firstLine;  // its first line without the line end; empty for the log's start
+};
+
+// Where the log's stretches start, about `stretchBytes` apart: the log's own
+// start, then each time the first temperature line after that many bytes
+// (see stretch_reader.h). Reads only a few bytes at each place.
+std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, std::uint64_t stretchBytes);
+
+// The start of a temperature line, with the number of readings before it.
+struct Checkpoint {
+    std::uint64_t offset;
+    std::uint64_t reading;
+};
+
+// One series of a stretch (its temperatures or its values) in blocks of
+// `blockReadings` points, numbered from the stretch's first.
+struct SeriesBlocks {
+    std::uint64_t count = 0;
+    std::vector<Extremes> blocks;
+
+    void add(std::int32_t value, std::uint64_t blockReadings)
+    {
+        if (count % blockReadings == 0) {
+            blocks.emplace_back();
+        }
+        blocks.back().add(count, value);
+        ++count;
+    }
+};
+
+struct StretchSummary {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::string firstLine;
+    SeriesBlocks temperatures;
+    SeriesBlocks values;
+    std::int64_t temperatureSum = 0;
+    std::int32_t lowestTemperature = std::numeric_limits<std::int32_t>::max();
+    std::int32_t highestTemperature = std::numeric_limits<std::int32_t>::min();
+    // About one a block; the first is the stretch's start.
+    std::vector<Checkpoint> checkpoints;
+    StretchReader reader;  // as it was at the stretch's end
+};
+
+// Reads [summary.start, summary.end) of the log at `path`; `lastOfLog` when
+// the log ends there.
+void readStretch(const std::string& path, bool lastOfLog, std::uint64_t blockReadings, StretchSummary& summary);
+
+}  // namespace log_plot
