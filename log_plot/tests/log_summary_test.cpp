@@ -1,0 +1,159 @@
+// A log read in stretches and blocks, a few readings read again where a
+// column starts inside a block, says exactly what the whole log read into
+// memory says: the same counts and figures, the same points for the chart,
+// the same notice, or the same error at the same line. Small stretches and
+// blocks make a log of a few thousand readings go through every path a
+// day's log takes.
+
+#include <gtest/gtest.h>
+#include <random>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+
+#include "log_plot/log_summary.h"
+#include "log_plot_run.h"
+#include "test_support/scratch_dir.h"
+
+namespace log_plot_test {
+namespace {
+
+using log_plot::LogSummary;
+using log_plot::ReadPlan;
+using log_plot::SeriesPoint;
+
+constexpr std::uint64_t kColumns = 800;
+
+// Bytes per stretch, readings per block, threads.
+const ReadPlan kPlans[] = {
+    {0, 0, 0},     // as log-plot chooses: one stretch for a log this small
+    {64, 1, 3},    // a stretch every few readings, a block a reading
+    {700, 5, 4},   // columns that start and end inside blocks
+    {4096, 64, 2}, // blocks longer than a column
+    {1, 3, 16},    // a stretch at every temperature line
+};
+
+// A random walk in small steps, so that equal lowest and highest points in a
+// column are common and the first of them has to be the one kept.
+std::string walkLog(int readings, unsigned seed, bool windows = false)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> step(-2, 2);
+    std::uniform_int_distribution<int> value(0, 3);
+    int hundredths = 2000;
+    std::string log;
+    for (int i = 0; i < readings; ++i) {
+        hundredths = std::max(0, hundredths + step(random));
+        for (char c : readingLines(hundredths, value(random) * 80)) {
+            log += windows && c == '\n' ? "\r\n" : std::string(1, c);
+        }
+    }
+    return log;
+}
+
+std::string sameReading(int readings)
+{
+    std::string log;
+    for (int i = 0; i < readings; ++i) {
+        log += readingLines(2100, 7);
+    }
+    return log;
+}
+
+std::string pointsText(const std::vector<SeriesPoint>& points)
+{
+    std::string text;
+    for (const SeriesPoint& point : points) {
+        text += std::to_string(point.index) + ":" + std::to_string(point.value) + " ";
+    }
+    return text;
+}
+
+// Everything a chart shows of the summary, as one text to compare.
+std::string summaryText(const LogSummary& summary)
+{
+    std::string text = std::to_string(summary.temperatureCount) + " temperatures, " +
+                       std::to_string(summary.valueCount) + " values";
+    if (summary.temperatureCount > 0) {
+        text += ", sum " + std::to_string(summary.temperatureSum) + ", lowest " +
+                std::to_string(summary.lowestTemperature) + ", highest " + std::to_string(summary.highestTemperature);
+    }
+    if (summary.cutLastLine) {
+        text += ", cut line " + std::to_string(summary.cutLastLine->lineNumber) + " \"" + summary.cutLastLine->text +
+                "\"";
+    }
+    return text + "\ntemperatures " + pointsText(summary.temperaturePoints) + "\nvalues " +
+           pointsText(summary.valuePoints);
+}
+
+// The summary, or the error's message.
+template <typename Summarize>
+std::string outcome(Summarize summarize)
+{
+    try {
+        return summaryText(summarize());
+    } catch (const log_reading::LogError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+struct LogCase {
+    const char* name;
+    std::string log;
+};
+
+TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
+{
+    const std::string walk = walkLog(3001, 1);
+    const std::string windowsWalk = walkLog(1700, 2, true);
+    const LogCase cases[] = {
+        {"no readings", ""},
+        {"one reading", walkLog(1, 3)},
+        {"one reading fewer than columns", walkLog(799, 4)},
+        {"as many readings as columns", walkLog(800, 5)},
+        {"one reading more than columns", walkLog(801, 6)},
+        {"twice the columns and one", walkLog(1601, 7)},
+        {"thousands of readings", walk},
+        {"a Windows log", windowsWalk},
+        {"the same reading throughout", sameReading(2000)},
+        {"the run ended between a temperature and its value", walk + "23.00\n"},
+        {"a last temperature with no line end", walk + "23.00"},
+        {"a last value with no line end", walk + "23.00\n 17"},
+        {"a cut last line", walk + "23.4"},
+        {"a bad line late in the log", walk + "23.00\nabc\n" + walk},
+        {"two temperatures in a row", walk + "23.00\n" + walk},
+        {"two values in a row", walk + " 42\n" + walk},
+        {"a line too long", walk + std::string(300, '7') + "\n" + walk},
+        {"a value out of range", walk + "23.00\n256\n" + walk},
+    };
+    ScratchDir workspace;
+    const std::string path = workspace.file("log_fac.txt");
+    for (const LogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeWholeFile(path, c.log);
+        const std::string whole =
+            outcome([&] { return log_plot::summarizeReadings(log_reading::readLog(path), kColumns); });
+        for (const ReadPlan& plan : kPlans) {
+            SCOPED_TRACE("stretches of " + std::to_string(plan.stretchBytes) + " bytes, blocks of " +
+                         std::to_string(plan.blockReadings) + ", " + std::to_string(plan.threads) + " threads");
+            EXPECT_EQ(outcome([&] { return log_plot::summarizeLog(path, kColumns, plan); }), whole);
+        }
+    }
+}
+
+TEST(LogSummary, ALogThatIsNoFileIsReadWholeAsItComes)
+{
+    ScratchDir workspace;
+    const std::string log = walkLog(2000, 9);
+    writeWholeFile(workspace.file("log_fac.txt"), log);
+    const std::string expected = summaryText(log_plot::summarizeLog(workspace.file("log_fac.txt"), kColumns));
+    const std::string fifo = workspace.file("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { writeWholeFile(fifo, log); });
+    const std::string fromFifo = outcome([&] { return log_plot::summarizeLog(fifo, kColumns); });
+    writer.join();
+    EXPECT_EQ(fromFifo, expected);
+}
+
+}  // namespace
+}  // namespace log_plot_test
