@@ -16,6 +16,9 @@ using log_reading::LogError;
 
 // Stretches shorter than this are not worth a thread.
 constexpr std::uint64_t kShortestStretch = std::uint64_t{16} << 20;
+// Threads at most, whatever the machine: each holds a buffer, and the disk
+// or the memory's bandwidth is the limit well before.
+constexpr unsigned kMostThreads = 16;
 // Stretches a thread takes on, so that a slow one holds the rest up less.
 constexpr unsigned kStretchesPerThread = 4;
 // Blocks kept for a whole log, at most (about 80 bytes each), and the
@@ -67,7 +70,7 @@ ReadPlan completePlan(const ReadPlan& plan, std::uint64_t size)
 {
     ReadPlan complete = plan;
     if (complete.threads == 0) {
-        complete.threads = std::max(1U, std::thread::hardware_concurrency());
+        complete.threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
     }
     if (complete.stretchBytes == 0) {
         complete.stretchBytes = std::max(kShortestStretch, size / (complete.threads * kStretchesPerThread));

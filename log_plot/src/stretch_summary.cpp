@@ -11,7 +11,7 @@ namespace log_plot {
 namespace {
 
 // Bytes read at a time along a stretch.
-constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 // Bytes looked at for a temperature line to start a stretch at: a log has
 // dozens of them in that much; a stretch of something else is not cut.
 constexpr std::size_t kSearchBytes = 1024;
