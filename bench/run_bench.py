@@ -37,11 +37,14 @@ DEFAULT_REPEATS = 5
 DEFAULT_LINE_RATE_SECONDS = 10
 DEFAULT_READER_PYTHON = "/usr/bin/python3"
 
-MAX_CPU_OVER_FLOOR = 1.5
+# Against the floor measured in the same run: one wake-up and four flushed
+# line writes a reading are what the monitor must do anyway, and what they
+# cost depends on the machine and its load far more than on the monitor.
+MAX_CPU_OVER_FLOOR = 1.25
+MAX_LINE_RATE_SHARE_OVER_FLOOR = 1.25
 MIN_PYSERIAL_OVER_MONITOR = 5.0
 MIN_FLOOD_OVER_LINE_RATE = 40.0
 MAX_RSS_MIB = 8.0
-MAX_LINE_RATE_CORE_PERCENT = 2.0
 
 FLOOD_FILE_NAME = "flood.bin"
 INTACT = "intact"
@@ -141,17 +144,20 @@ def targets_of(readings, flood_runs, flood_checks, line_runs, line_checks):
     line_run, line_check = line_runs["monitor"], line_checks["monitor"]
     peak_mib = max(report.rss_mib(monitor), report.rss_mib(line_run))
     share = report.core_share_percent(line_run)
+    floor_share = report.core_share_percent(line_runs["floor"])
+    share_over_floor = share / floor_share
     Target = report.Target
     return [
-        Target("monitor CPU per reading / floor", "%.2fx" % over_floor, "<= %.1fx" % MAX_CPU_OVER_FLOOR,
+        Target("monitor CPU per reading / floor", "%.2fx" % over_floor, "<= %.2fx" % MAX_CPU_OVER_FLOOR,
                over_floor <= MAX_CPU_OVER_FLOOR),
         Target("pyserial CPU per reading / monitor", "%.1fx" % pyserial_over,
                ">= %.0fx" % MIN_PYSERIAL_OVER_MONITOR, pyserial_over >= MIN_PYSERIAL_OVER_MONITOR),
         Target("monitor flood rate / line rate", "%.0fx" % (rate / LINE_READINGS_PER_SECOND),
                ">= %.0fx" % MIN_FLOOD_OVER_LINE_RATE, rate >= MIN_FLOOD_OVER_LINE_RATE * LINE_READINGS_PER_SECOND),
         Target("monitor peak RSS", "%.2f MiB" % peak_mib, "< %.0f MiB" % MAX_RSS_MIB, peak_mib < MAX_RSS_MIB),
-        Target("monitor share of a core at line rate", "%.2f%%" % share, "< %.0f%%" % MAX_LINE_RATE_CORE_PERCENT,
-               share < MAX_LINE_RATE_CORE_PERCENT),
+        Target("monitor share of a core at line rate / floor's (%.2f%% / %.2f%%)" % (share, floor_share),
+               "%.2fx" % share_over_floor, "<= %.2fx" % MAX_LINE_RATE_SHARE_OVER_FLOOR,
+               share_over_floor <= MAX_LINE_RATE_SHARE_OVER_FLOOR),
         Target("monitor log, flood and line rate", "%s, %s" % (flood_checks["monitor"], line_check),
                "every reading intact", flood_checks["monitor"] == INTACT and line_check == INTACT),
     ]
