@@ -72,15 +72,13 @@ std::string pointsText(const std::vector<SeriesPoint>& points)
 // Everything a chart shows of the summary, as one text to compare.
 std::string summaryText(const LogSummary& summary)
 {
-    std::string text = std::to_string(summary.temperatureCount) + " temperatures, " +
-                       std::to_string(summary.valueCount) + " values";
-    if (summary.temperatureCount > 0) {
+    std::string text = std::to_string(summary.readingCount) + " readings";
+    if (summary.readingCount > 0) {
         text += ", sum " + std::to_string(summary.temperatureSum) + ", lowest " +
                 std::to_string(summary.lowestTemperature) + ", highest " + std::to_string(summary.highestTemperature);
     }
-    if (summary.cutLastLine) {
-        text += ", cut line " + std::to_string(summary.cutLastLine->lineNumber) + " \"" + summary.cutLastLine->text +
-                "\"";
+    for (const std::string& notice : log_plot::leftOutNotices("log", summary)) {
+        text += "\n" + notice;
     }
     return text + "\ntemperatures " + pointsText(summary.temperaturePoints) + "\nvalues " +
            pointsText(summary.valuePoints);
@@ -120,6 +118,13 @@ TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
         {"a last temperature with no line end", walk + "23.00"},
         {"a last value with no line end", walk + "23.00\n 17"},
         {"a cut last line", walk + "23.4"},
+        {"a last value with no line end, from Windows", windowsWalk + "23.00\r\n 17\r"},
+        {"a value line that starts the log", " 42\n" + walk},
+        {"a value line out of range that starts the log", "256\n" + walk},
+        {"a hole of NUL bytes in a line", walk + std::string(5000, '\0') + "23.00\n 17\n" + walk},
+        {"NUL bytes at the end", walk + std::string(3000, '\0')},
+        {"a line of NUL bytes alone", walk + std::string(70, '\0') + "\n" + walk},
+        {"NUL bytes amid a line", walk + "23.0\0" "0\n 17\n" + walk},
         {"a bad line late in the log", walk + "23.00\nabc\n" + walk},
         {"two temperatures in a row", walk + "23.00\n" + walk},
         {"two values in a row", walk + " 42\n" + walk},
