@@ -6,10 +6,10 @@
 // The temperature drifts between 15 and 35 degrees in steps of up to 0.07,
 // the value counts up by 7, and reading K (1 for the first; default none) is a
 // one-reading spike to 99.99. The same arguments always give the same bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>

@@ -73,7 +73,8 @@ ReadPlan completePlan(const ReadPlan& plan, std::uint64_t size)
         complete.threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
     }
     if (complete.stretchBytes == 0) {
-        complete.stretchBytes = std::max(kShortestStretch, size / (complete.threads * kStretchesPerThread));
+        complete.stretchBytes =
+            std::max(kShortestStretch, size / (std::uint64_t{complete.threads} * kStretchesPerThread));
     }
     if (complete.blockReadings == 0) {
         complete.blockReadings = std::max(kFewestBlockReadings, size / (kShortestReadingBytes * kMostBlocks));
@@ -258,8 +259,9 @@ void readAgain(const std::string& path, std::uint64_t size, const std::vector<Ch
 {
     std::vector<std::vector<Reread*>> byCheckpoint(checkpoints.size());
     for (Reread& reread : rereads) {
-        const auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), reread.begin,
-                                            [](std::uint64_t reading, const Checkpoint& c) { return reading < c.reading; });
+        const auto after =
+            std::upper_bound(checkpoints.begin(), checkpoints.end(), reread.begin,
+                             [](std::uint64_t reading, const Checkpoint& c) { return reading < c.reading; });
         byCheckpoint[static_cast<std::size_t>(after - checkpoints.begin()) - 1].push_back(&reread);
     }
     std::vector<std::size_t> used;

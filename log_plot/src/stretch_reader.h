@@ -93,8 +93,8 @@ void StretchReader::record(const log_reading::AssembledLine& assembled, Visitor&
 template <typename Visitor>
 void StretchReader::feed(std::string_view bytes, std::uint64_t fileOffset, Visitor& visitor)
 {
-    const std::less_equal<const char*> notAfter;
-    const std::less<const char*> before;
+    const std::less_equal<> notAfter;
+    const std::less<> before;
     auto take = [&](const log_reading::SplitLine& line) {
         if (problem_) {
             return;

@@ -167,6 +167,7 @@ void drawSeries(SvgWriter& svg, const std::vector<SeriesPoint>& series, const Li
                 const SeriesLook& look)
 {
     std::vector<Point> points;
+    points.reserve(series.size());
     for (const SeriesPoint& kept : series) {
         points.push_back({x(static_cast<double>(kept.index + kFirstReading)), y(static_cast<double>(kept.value))});
     }

@@ -26,11 +26,11 @@ constexpr std::uint64_t kColumns = 800;
 
 // Bytes per stretch, readings per block, threads.
 const ReadPlan kPlans[] = {
-    {0, 0, 0},     // as log-plot chooses: one stretch for a log this small
-    {64, 1, 3},    // a stretch every few readings, a block a reading
-    {700, 5, 4},   // columns that start and end inside blocks
-    {4096, 64, 2}, // blocks longer than a column
-    {1, 3, 16},    // a stretch at every temperature line
+    {0, 0, 0},      // as log-plot chooses: one stretch for a log this small
+    {64, 1, 3},     // a stretch every few readings, a block a reading
+    {700, 5, 4},    // columns that start and end inside blocks
+    {4096, 64, 2},  // blocks longer than a column
+    {1, 3, 16},     // a stretch at every temperature line
 };
 
 // A random walk in small steps, so that equal lowest and highest points in a
@@ -124,7 +124,7 @@ TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
         {"a hole of NUL bytes in a line", walk + std::string(5000, '\0') + "23.00\n 17\n" + walk},
         {"NUL bytes at the end", walk + std::string(3000, '\0')},
         {"a line of NUL bytes alone", walk + std::string(70, '\0') + "\n" + walk},
-        {"NUL bytes amid a line", walk + "23.0\0" "0\n 17\n" + walk},
+        {"NUL bytes amid a line", walk + "23.0" + '\0' + "0\n 17\n" + walk},
         {"a bad line late in the log", walk + "23.00\nabc\n" + walk},
         {"two temperatures in a row", walk + "23.00\n" + walk},
         {"two values in a row", walk + " 42\n" + walk},
