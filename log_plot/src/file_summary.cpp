@@ -96,12 +96,34 @@ std::optional<log_reading::LeftOutLine> inWholeLog(const std::optional<log_readi
     return log_reading::LeftOutLine{linesBefore + line->lineNumber, line->text};
 }
 
-// What the log's ends hold that is no reading: the first stretch's start
-// was read as the log's, the last stretch's end is the log's.
+// What the log's end holds that is no reading, as the last stretch found it.
 void takeLeftOut(const StretchReader& last, std::uint64_t linesBefore, LogSummary& summary)
 {
     summary.cutLastLine = inWholeLog(last.cutLastLine(), linesBefore);
     summary.loneTemperature = inWholeLog(last.loneTemperature(), linesBefore);
+}
+
+// A stretch's blocks of a series, numbered in the whole log from `first`,
+// after those of the stretches before it; the stretch's own are let go.
+void appendBlocks(SeriesBlocks& series, std::uint64_t first, std::uint64_t blockReadings, std::vector<Block>& blocks)
+{
+    for (std::size_t j = 0; j < series.blocks.size(); ++j) {
+        Extremes extremes = series.blocks[j];
+        extremes.lowest.index += first;
+        extremes.highest.index += first;
+        const std::uint64_t start = first + j * blockReadings;
+        blocks.push_back({start, std::min(start + blockReadings, first + series.count), extremes});
+    }
+    series.blocks = {};
+}
+
+void addFigures(const StretchSummary& stretch, LogSummary& summary)
+{
+    summary.readingCount += stretch.temperatures.count;
+    summary.temperatureSum += stretch.temperatureSum;
+    summary.lowestTemperature = std::min(summary.lowestTemperature, stretch.lowestTemperature);
+    summary.highestTemperature = std::max(summary.highestTemperature, stretch.highestTemperature);
+    summary.nulBytes += stretch.reader.nulBytes();
 }
 
 // The stretches put together in order: the first line that is no reading
@@ -121,27 +143,15 @@ WholeLog joinStretches(const std::string& path, std::vector<StretchSummary>& str
         for (const Checkpoint& checkpoint : stretch.checkpoints) {
             whole.checkpoints.push_back({checkpoint.offset, summary.readingCount + checkpoint.reading});
         }
-        const auto addBlocks = [blockReadings](SeriesBlocks& series, std::uint64_t first, std::vector<Block>& blocks) {
-            for (std::size_t j = 0; j < series.blocks.size(); ++j) {
-                Extremes extremes = series.blocks[j];
-                extremes.lowest.index += first;
-                extremes.highest.index += first;
-                const std::uint64_t start = first + j * blockReadings;
-                blocks.push_back({start, std::min(start + blockReadings, first + series.count), extremes});
-            }
-            series.blocks = {};
-        };
-        addBlocks(stretch.temperatures, summary.readingCount, whole.temperatureBlocks);
-        addBlocks(stretch.values, summary.readingCount, whole.valueBlocks);
-        summary.readingCount += stretch.temperatures.count;
-        summary.temperatureSum += stretch.temperatureSum;
-        summary.lowestTemperature = std::min(summary.lowestTemperature, stretch.lowestTemperature);
-        summary.highestTemperature = std::max(summary.highestTemperature, stretch.highestTemperature);
-        summary.nulBytes += stretch.reader.nulBytes();
+        appendBlocks(stretch.temperatures, summary.readingCount, blockReadings, whole.temperatureBlocks);
+        appendBlocks(stretch.values, summary.readingCount, blockReadings, whole.valueBlocks);
+        addFigures(stretch, summary);
+        if (k == 0) {
+            summary.headlessValue = stretch.reader.headlessValue();
+        }
         if (k + 1 == stretches.size()) {
             takeLeftOut(stretch.reader, linesBefore, summary);
-        }
-        if (k + 1 < stretches.size()) {
+        } else {
             // The next stretch was read from a fresh start, which holds only
             // if this one ended with a whole reading.
             if (std::optional<LineProblem> problem = stretch.reader.problemWithNextLine(stretches[k + 1].firstLine)) {
@@ -322,7 +332,6 @@ LogSummary summarizeFile(const std::string& path, std::uint64_t size, std::uint6
         readStretch(path, k + 1 == stretches.size(), complete.blockReadings, stretches[k]);
     });
     WholeLog whole = joinStretches(path, stretches, complete.blockReadings);
-    whole.summary.headlessValue = stretches.front().reader.headlessValue();
     stretches = {};
     LogSummary& summary = whole.summary;
     std::vector<Reread> rereads;
