@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "file_summary.h"
+#include "stream_summary.h"
 
 namespace log_plot {
 
@@ -18,8 +19,7 @@ LogSummary summarizeLog(const std::string& path, std::uint64_t columns, const Re
             return summarizeFile(path, size, columns, plan);
         }
     }
-    // A pipe or a device can be read only once, as it comes: whole, then.
-    return summarizeReadings(log_reading::readLog(path), columns);
+    return summarizeStream(path, columns);
 }
 
 LogSummary summarizeReadings(const log_reading::TemperatureLog& log, std::uint64_t columns)

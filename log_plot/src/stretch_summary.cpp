@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "log_reading/reading_line.h"
+#include "reading_spool.h"
 
 namespace log_plot {
 
@@ -51,34 +52,6 @@ std::optional<StretchStart> temperatureLineAfter(LogFile& file, std::uint64_t of
     return std::nullopt;
 }
 
-// Takes a stretch's reading lines in.
-class StretchVisitor {
-public:
-    StretchVisitor(StretchSummary& summary, std::uint64_t blockReadings)
-        : summary_(summary), blockReadings_(blockReadings), nextCheckpoint_(blockReadings)
-    {
-    }
-
-    void reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset)
-    {
-        SeriesBlocks& temperatures = summary_.temperatures;
-        if (lineOffset != kUnknownOffset && temperatures.count >= nextCheckpoint_) {
-            summary_.checkpoints.push_back({lineOffset, temperatures.count});
-            nextCheckpoint_ = temperatures.count + blockReadings_;
-        }
-        temperatures.add(hundredths, blockReadings_);
-        summary_.values.add(value, blockReadings_);
-        summary_.temperatureSum += hundredths;
-        summary_.lowestTemperature = std::min(summary_.lowestTemperature, hundredths);
-        summary_.highestTemperature = std::max(summary_.highestTemperature, hundredths);
-    }
-
-private:
-    StretchSummary& summary_;
-    std::uint64_t blockReadings_;
-    std::uint64_t nextCheckpoint_;
-};
-
 }  // namespace
 
 std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, std::uint64_t stretchBytes)
@@ -93,11 +66,38 @@ std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, s
     return starts;
 }
 
-void readStretch(const std::string& path, bool lastOfLog, std::uint64_t blockReadings, StretchSummary& summary)
+StretchVisitor::StretchVisitor(StretchSummary& summary, ReadingSpool* spool)
+    : summary_(summary), spool_(spool), nextCheckpoint_(summary.blockReadings)
+{
+}
+
+void StretchVisitor::reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset)
+{
+    SeriesBlocks& temperatures = summary_.temperatures;
+    if (temperatures.count % summary_.blockReadings == 0 && temperatures.blocks.size() >= kMostBlocks) {
+        temperatures.mergePairs();
+        summary_.values.mergePairs();
+        summary_.blockReadings *= 2;
+    }
+    if (lineOffset != kUnknownOffset && temperatures.count >= nextCheckpoint_) {
+        summary_.checkpoints.push_back({lineOffset, temperatures.count});
+        nextCheckpoint_ = temperatures.count + summary_.blockReadings;
+    }
+    temperatures.add(hundredths, summary_.blockReadings);
+    summary_.values.add(value, summary_.blockReadings);
+    summary_.temperatureSum += hundredths;
+    summary_.lowestTemperature = std::min(summary_.lowestTemperature, hundredths);
+    summary_.highestTemperature = std::max(summary_.highestTemperature, hundredths);
+    if (spool_ != nullptr) {
+        spool_->append(hundredths, value);
+    }
+}
+
+void readStretch(const std::string& path, bool lastOfLog, StretchSummary& summary)
 {
     LogFile file(path);
     std::vector<char> buffer(kReadBytes);
-    StretchVisitor visitor(summary, blockReadings);
+    StretchVisitor visitor(summary);
     summary.checkpoints.push_back({summary.start, 0});
     for (std::uint64_t at = summary.start; at < summary.end && !summary.reader.problem();) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), summary.end - at));

@@ -31,6 +31,12 @@ struct Checkpoint {
     std::uint64_t reading;
 };
 
+// Blocks a stretch keeps, at most (about 80 bytes each): past that, two
+// blocks become one, so that a log of any length costs the same.
+constexpr std::size_t kMostBlocks = std::size_t{1} << 17;
+// The fewest readings in a block to begin with.
+constexpr std::uint64_t kFewestBlockReadings = 256;
+
 // One series of a stretch (its temperatures or its values) in blocks of
 // `blockReadings` points, numbered from the stretch's first.
 struct SeriesBlocks {
@@ -45,9 +51,24 @@ struct SeriesBlocks {
         blocks.back().add(count, value);
         ++count;
     }
+
+    // Blocks twice as long: each two in a row folded into one.
+    void mergePairs()
+    {
+        const std::size_t merged = (blocks.size() + 1) / 2;
+        for (std::size_t i = 0; i < merged; ++i) {
+            Extremes pair = blocks[2 * i];
+            if (2 * i + 1 < blocks.size()) {
+                pair.fold(blocks[2 * i + 1]);
+            }
+            blocks[i] = pair;
+        }
+        blocks.resize(merged);
+    }
 };
 
 struct StretchSummary {
+    std::uint64_t blockReadings = 0;  // of each block
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     std::string firstLine;
@@ -61,8 +82,25 @@ struct StretchSummary {
     StretchReader reader;  // as it was at the stretch's end
 };
 
-// Reads [summary.start, summary.end) of the log at `path`; `lastOfLog` when
-// the log ends there.
-void readStretch(const std::string& path, bool lastOfLog, std::uint64_t blockReadings, StretchSummary& summary);
+class ReadingSpool;
+
+// Takes a stretch's readings in (the reading calls of stretch_reader.h):
+// its figures, its blocks and its checkpoints, and gives each reading to
+// `spool` too when there is one.
+class StretchVisitor {
+public:
+    explicit StretchVisitor(StretchSummary& summary, ReadingSpool* spool = nullptr);
+
+    void reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset);
+
+private:
+    StretchSummary& summary_;
+    ReadingSpool* spool_;
+    std::uint64_t nextCheckpoint_;
+};
+
+// Reads [summary.start, summary.end) of the log at `path` in blocks of
+// summary.blockReadings readings at first; `lastOfLog` when the log ends there.
+void readStretch(const std::string& path, bool lastOfLog, StretchSummary& summary);
 
 }  // namespace log_plot

@@ -1,15 +1,18 @@
 // A log read in stretches and blocks, a few readings read again where a
-// column starts inside a block, says exactly what the whole log read into
-// memory says: the same counts and figures, the same points for the chart,
+// column starts inside a block, or read once from a FIFO, says exactly what
+// the whole log read into memory says: the same counts and figures, the same points for the chart,
 // the same notice, or the same error at the same line. Small stretches and
 // blocks make a log of a few thousand readings go through every path a
 // day's log takes.
 
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "log_plot/log_summary.h"
 #include "log_plot_run.h"
@@ -26,11 +29,12 @@ constexpr std::uint64_t kColumns = 800;
 
 // Bytes per stretch, readings per block, threads.
 const ReadPlan kPlans[] = {
-    {0, 0, 0},      // as log-plot chooses: one stretch for a log this small
-    {64, 1, 3},     // a stretch every few readings, a block a reading
-    {700, 5, 4},    // columns that start and end inside blocks
-    {4096, 64, 2},  // blocks longer than a column
-    {1, 3, 16},     // a stretch at every temperature line
+    {0, 0, 0},                       // as log-plot chooses: one stretch for a log this small
+    {64, 1, 3},                      // a stretch every few readings, a block a reading
+    {700, 5, 4},                     // columns that start and end inside blocks
+    {4096, 64, 2},                   // blocks longer than a column
+    {1, 3, 16},                      // a stretch at every temperature line
+    {std::uint64_t{1} << 30, 1, 1},  // one stretch with more blocks than it keeps: two become one
 };
 
 // A random walk in small steps, so that equal lowest and highest points in a
@@ -100,11 +104,11 @@ struct LogCase {
     std::string log;
 };
 
-TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
+std::vector<LogCase> tableOfLogs()
 {
     const std::string walk = walkLog(3001, 1);
     const std::string windowsWalk = walkLog(1700, 2, true);
-    const LogCase cases[] = {
+    return {
         {"no readings", ""},
         {"one reading", walkLog(1, 3)},
         {"one reading fewer than columns", walkLog(799, 4)},
@@ -112,6 +116,7 @@ TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
         {"one reading more than columns", walkLog(801, 6)},
         {"twice the columns and one", walkLog(1601, 7)},
         {"thousands of readings", walk},
+        {"more blocks of one reading than a stretch keeps", walkLog(140'000, 8)},
         {"a Windows log", windowsWalk},
         {"the same reading throughout", sameReading(2000)},
         {"the run ended between a temperature and its value", walk + "23.00\n"},
@@ -131,9 +136,13 @@ TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
         {"a line too long", walk + std::string(300, '7') + "\n" + walk},
         {"a value out of range", walk + "23.00\n256\n" + walk},
     };
+}
+
+TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
+{
     ScratchDir workspace;
     const std::string path = workspace.file("log_fac.txt");
-    for (const LogCase& c : cases) {
+    for (const LogCase& c : tableOfLogs()) {
         SCOPED_TRACE(c.name);
         writeWholeFile(path, c.log);
         const std::string whole =
@@ -146,18 +155,44 @@ TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
     }
 }
 
-TEST(LogSummary, ALogThatIsNoFileIsReadWholeAsItComes)
+// Writes `log` into the FIFO at `path` for as long as it is read.
+void writeIntoFifo(const std::string& path, const std::string& log)
 {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    for (std::size_t written = 0; fd >= 0 && written < log.size();) {
+        const ssize_t wrote = ::write(fd, log.data() + written, log.size() - written);
+        if (wrote <= 0) {
+            break;  // the reader stopped at a bad line
+        }
+        written += static_cast<std::size_t>(wrote);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+TEST(LogSummary, ALogThatIsNoFileIsReadOnceAsItComesAndSaysTheSame)
+{
+    // A reader that stops at a bad line leaves the writer writing to no one.
+    std::signal(SIGPIPE, SIG_IGN);
     ScratchDir workspace;
-    const std::string log = walkLog(2000, 9);
-    writeWholeFile(workspace.file("log_fac.txt"), log);
-    const std::string expected = summaryText(log_plot::summarizeLog(workspace.file("log_fac.txt"), kColumns));
+    const std::string path = workspace.file("log_fac.txt");
     const std::string fifo = workspace.file("log.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] { writeWholeFile(fifo, log); });
-    const std::string fromFifo = outcome([&] { return log_plot::summarizeLog(fifo, kColumns); });
-    writer.join();
-    EXPECT_EQ(fromFifo, expected);
+    for (const LogCase& c : tableOfLogs()) {
+        SCOPED_TRACE(c.name);
+        writeWholeFile(path, c.log);
+        const std::string whole =
+            outcome([&] { return log_plot::summarizeReadings(log_reading::readLog(path), kColumns); });
+        std::thread writer([&] { writeIntoFifo(fifo, c.log); });
+        std::string fromFifo = outcome([&] { return log_plot::summarizeLog(fifo, kColumns); });
+        writer.join();
+        // An error names the log it was read from.
+        if (fromFifo.rfind("error: " + fifo, 0) == 0) {
+            fromFifo.replace(std::string("error: ").size(), fifo.size(), path);
+        }
+        EXPECT_EQ(fromFifo, whole);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// What a chart needs of a log, however long: its counts, the whole run's
+// What a chart needs of a log, however long: its count, the whole run's
 // lowest, mean and highest temperature, and for each series the readings worth
-// drawing at the chart's width (column_summary.h). A log that is a file is
-// read in stretches on every core and never held in memory: each stretch keeps
-// only its blocks' extremes, and the few readings where a column starts or
-// ends inside a block are read again from the file.
+// drawing at the chart's width (column_summary.h). The log is never held in
+// memory: a file is read in stretches on every core, each keeping only its
+// blocks' extremes, and the few readings where a column starts or ends inside
+// a block are read again from the file; a pipe is read once, its readings
+// kept aside in a temporary file to read those few again from.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +41,11 @@ struct ReadPlan {
     unsigned threads = 0;
 };
 
-// The log at `path` summarized for a chart `columns` wide. A file is read in
-// bounded memory; anything else (a pipe, a device) is read once, whole, with
-// readLog. Throws log_reading::LogError as readLog does, with the same
-// message for the same log.
+// The log at `path` summarized for a chart `columns` wide, in bounded
+// memory. A file is read on up to plan.threads threads; anything else (a
+// pipe, a device) is read once, as it comes, its readings kept aside in a
+// temporary file (or, where none can be made, held in memory). Throws log_reading::LogError as readLog does, with the
+// same message for the same log.
 LogSummary summarizeLog(const std::string& path, std::uint64_t columns, const ReadPlan& plan = {});
 
 // The same summary of readings already in memory.
