@@ -71,20 +71,32 @@ StretchVisitor::StretchVisitor(StretchSummary& summary, ReadingSpool* spool)
 {
 }
 
-void StretchVisitor::reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset)
+void StretchVisitor::startBlock()
 {
     SeriesBlocks& temperatures = summary_.temperatures;
-    if (temperatures.count % summary_.blockReadings == 0 && temperatures.blocks.size() >= kMostBlocks) {
+    if (temperatures.blocks.size() >= kMostBlocks) {
         temperatures.mergePairs();
         summary_.values.mergePairs();
         summary_.blockReadings *= 2;
     }
+    temperatures.blocks.emplace_back();
+    summary_.values.blocks.emplace_back();
+    leftInBlock_ = summary_.blockReadings;
+}
+
+void StretchVisitor::reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset)
+{
+    if (leftInBlock_ == 0) {
+        startBlock();
+    }
+    --leftInBlock_;
+    SeriesBlocks& temperatures = summary_.temperatures;
     if (lineOffset != kUnknownOffset && temperatures.count >= nextCheckpoint_) {
         summary_.checkpoints.push_back({lineOffset, temperatures.count});
         nextCheckpoint_ = temperatures.count + summary_.blockReadings;
     }
-    temperatures.add(hundredths, summary_.blockReadings);
-    summary_.values.add(value, summary_.blockReadings);
+    temperatures.add(hundredths);
+    summary_.values.add(value);
     summary_.temperatureSum += hundredths;
     summary_.lowestTemperature = std::min(summary_.lowestTemperature, hundredths);
     summary_.highestTemperature = std::max(summary_.highestTemperature, hundredths);

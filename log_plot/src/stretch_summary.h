@@ -43,11 +43,9 @@ struct SeriesBlocks {
     std::uint64_t count = 0;
     std::vector<Extremes> blocks;
 
-    void add(std::int32_t value, std::uint64_t blockReadings)
+    // Into the block started last.
+    void add(std::int32_t value)
     {
-        if (count % blockReadings == 0) {
-            blocks.emplace_back();
-        }
         blocks.back().add(count, value);
         ++count;
     }
@@ -94,9 +92,13 @@ public:
     void reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset);
 
 private:
+    // Before the reading that starts a block.
+    void startBlock();
+
     StretchSummary& summary_;
     ReadingSpool* spool_;
     std::uint64_t nextCheckpoint_;
+    std::uint64_t leftInBlock_ = 0;
 };
 
 // Reads [summary.start, summary.end) of the log at `path` in blocks of
