@@ -1,10 +1,13 @@
 #include "reading_spool.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "log_reading/log_reader.h"
 
 namespace log_plot {
 
-ReadingSpool::ReadingSpool(std::FILE* file) : file_(file)
+ReadingSpool::ReadingSpool(std::FILE* file, std::string name) : file_(file), name_(std::move(name))
 {
     pending_.reserve(kPendingRecords);
 }
@@ -22,10 +25,18 @@ void ReadingSpool::writePending()
     pending_.clear();
 }
 
-bool ReadingSpool::finish()
+void ReadingSpool::finish()
 {
     writePending();
-    return !failed_ && std::fflush(file_) == 0;
+    if (failed_ || std::fflush(file_) != 0) {
+        fail();
+    }
+}
+
+void ReadingSpool::fail() const
+{
+    throw log_reading::LogError(name_ + ": cannot keep its readings in a temporary file while it is read (" +
+                                "4 bytes each; is the disk full?)");
 }
 
 bool ReadingSpool::seekTo(std::uint64_t index)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace log_plot {
@@ -12,8 +13,9 @@ namespace log_plot {
 // temporary file, 4 bytes each, so that the few a chart reads again can be.
 class ReadingSpool {
 public:
-    // `file` is open for update and goes when this does (std::tmpfile's).
-    explicit ReadingSpool(std::FILE* file);
+    // `file` is open for update and goes when this does (std::tmpfile's);
+    // `name` is the log's, for what is thrown.
+    ReadingSpool(std::FILE* file, std::string name);
     ~ReadingSpool();
     ReadingSpool(const ReadingSpool&) = delete;
     ReadingSpool& operator=(const ReadingSpool&) = delete;
@@ -25,13 +27,15 @@ public:
             writePending();
         }
     }
-    // After the last append: false when any of them could not be written.
-    bool finish();
+    // After the last append. Throws log_reading::LogError when any of them
+    // could not be written (a full disk), as read does when they cannot be
+    // read back.
+    void finish();
 
     // Calls `take(index, hundredths, value)` for the readings [begin, end),
-    // 0 for the first appended. False when they cannot be read back.
+    // 0 for the first appended.
     template <typename Take>
-    bool read(std::uint64_t begin, std::uint64_t end, Take&& take);
+    void read(std::uint64_t begin, std::uint64_t end, Take&& take);
 
 private:
     static constexpr unsigned kValueBits = 8;
@@ -40,30 +44,31 @@ private:
 
     void writePending();
     bool seekTo(std::uint64_t index);
+    [[noreturn]] void fail() const;
 
     std::FILE* file_;
+    std::string name_;
     std::vector<std::uint32_t> pending_;
     bool failed_ = false;
 };
 
 template <typename Take>
-bool ReadingSpool::read(std::uint64_t begin, std::uint64_t end, Take&& take)
+void ReadingSpool::read(std::uint64_t begin, std::uint64_t end, Take&& take)
 {
     if (!seekTo(begin)) {
-        return false;
+        fail();
     }
     std::vector<std::uint32_t> records(kPendingRecords);
     for (std::uint64_t index = begin; index < end;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(records.size(), end - index));
         if (std::fread(records.data(), sizeof records[0], wanted, file_) != wanted) {
-            return false;
+            fail();
         }
         for (std::size_t i = 0; i < wanted; ++i, ++index) {
             take(index, static_cast<std::int32_t>(records[i] >> kValueBits),
                  static_cast<std::int32_t>(records[i] & kValueMask));
         }
     }
-    return true;
 }
 
 }  // namespace log_plot

@@ -36,12 +36,6 @@ StretchSummary readWhole(std::istream& in, const std::string& name, ReadingSpool
     return stretch;
 }
 
-[[noreturn]] void throwNoRoom(const std::string& name)
-{
-    throw log_reading::LogError(name + ": cannot keep its readings in a temporary file while it is read (" +
-                                "4 bytes each; is the disk full?)");
-}
-
 }  // namespace
 
 LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
@@ -53,7 +47,7 @@ LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
         // readLog says what a folder is; a log with no room aside is held whole.
         return summarizeReadings(log_reading::readLog(path), columns);
     }
-    ReadingSpool spool(temporary);
+    ReadingSpool spool(temporary, path);
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
         throw log_reading::LogError(path + ": cannot open the log");
@@ -61,19 +55,13 @@ LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
     std::vector<StretchSummary> stretches;
     stretches.push_back(readWhole(in, path, spool));
     WholeLog whole = joinStretches(path, stretches);
-    if (!spool.finish()) {
-        throwNoRoom(path);
-    }
+    spool.finish();
     ColumnPlan plan = planColumns(whole, columns);
     for (Reread& reread : plan.rereads) {
         const bool temperatures = reread.series == Series::Temperature;
-        const bool readBack =
-            spool.read(reread.begin, reread.end, [&](std::uint64_t index, std::int32_t hundredths, std::int32_t value) {
-                reread.found.add(index, temperatures ? hundredths : value);
-            });
-        if (!readBack) {
-            throwNoRoom(path);
-        }
+        spool.read(reread.begin, reread.end, [&](std::uint64_t index, std::int32_t hundredths, std::int32_t value) {
+            reread.found.add(index, temperatures ? hundredths : value);
+        });
     }
     takePoints(plan, whole.summary);
     return whole.summary;
