@@ -23,10 +23,9 @@ constexpr std::uint64_t kShortestStretch = std::uint64_t{16} << 20;
 constexpr unsigned kMostThreads = 16;
 // Stretches a thread takes on, so that a slow one holds the rest up less.
 constexpr unsigned kStretchesPerThread = 4;
-// Blocks for a whole log (stretch_summary.h) are at most kMostBlocks, from
-// the longest a log of its size can have; a block is small enough to read
-// again fast.
-// "0.00\n  0\n", the shortest a reading is in the log.
+// "0.00\n  0\n", the shortest a reading is in the log: blocks long enough
+// that a log of its size makes no more than kMostBlocks (stretch_summary.h),
+// which are few, and short enough to read again fast.
 constexpr std::uint64_t kShortestReadingBytes = 9;
 // Bytes read at a time where a few readings are read again.
 constexpr std::size_t kRereadBytes = std::size_t{64} << 10;
