@@ -9,9 +9,9 @@ const char kCsvHeader[] = "reading,temperature,value\r\n";
 
 void appendCsvRows(std::string& out, const ReadingStore& store, std::uint64_t begin, std::uint64_t end)
 {
-    for (std::uint64_t index = begin; index < end; ++index) {
-        const Reading reading = store.at(index);
-        appendInteger(out, index + 1);
+    std::uint64_t index = begin;
+    for (const Reading reading : store.readings(begin, end)) {
+        appendInteger(out, ++index);
         out += ',';
         appendHundredths(out, reading.hundredths);
         out += ',';

@@ -72,7 +72,12 @@ private:
         }
         const std::uint64_t pieceEnd = std::min(end_, next_ + kCsvRowsPerPiece);
         rows_.clear();
-        appendCsvRows(rows_, follower_.readings(), next_, pieceEnd);
+        try {
+            appendCsvRows(rows_, follower_.readings(), next_, pieceEnd);
+        } catch (const ReadingsUnavailable&) {
+            closeStream(stream_);  // the log changed: cut short, as a new run cuts it
+            return;
+        }
         next_ = pieceEnd;
         appendPiece(rows_);
         write();

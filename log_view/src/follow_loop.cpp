@@ -8,6 +8,8 @@ constexpr std::chrono::milliseconds kLookInterval{50};
 // A large log being read: the next piece at once, once the loop has served
 // whatever came in meanwhile.
 constexpr std::chrono::milliseconds kNoDelay{0};
+// A long log read on every core: its next pieces are looked for this soon.
+constexpr std::chrono::milliseconds kHistoryWait{1};
 
 bool sameLook(const FollowStatus& before, const FollowStatus& after)
 {
@@ -36,7 +38,11 @@ void FollowLoop::look()
     if (!sameLook(before, follower_.status()) || follower_.runNotice() != noticeBefore) {
         onChange_();
     }
-    lookAgainIn(moreToRead ? kNoDelay : kLookInterval);
+    if (moreToRead) {
+        lookAgainIn(kNoDelay);
+    } else {
+        lookAgainIn(follower_.history().done ? kLookInterval : kHistoryWait);
+    }
 }
 
 void FollowLoop::lookAgainIn(std::chrono::milliseconds delay)

@@ -1,7 +1,7 @@
 #include "log_view/live_json.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include "log_reading/number_format.h"
 #include "log_reading/temperature_mean.h"
@@ -59,78 +59,58 @@ void appendLastProblem(std::string& out, const std::optional<LineProblem>& probl
     out += '}';
 }
 
-// [a,b,...]: what `appendOne` writes for each of the indices.
-template <typename Indices, typename AppendOne>
-void appendArray(std::string& out, const Indices& indices, AppendOne appendOne)
+// "reading":[...],"temperature":[...],"value":[...] for readings
+// `first`, `first` + 1, ...
+void appendSeries(std::string& out, std::uint64_t first, const std::vector<Reading>& readings)
 {
-    out += '[';
-    bool first = true;
-    for (const std::uint64_t index : indices) {
-        out += first ? "" : ",";
-        appendOne(index);
-        first = false;
+    out += "\"reading\":[";
+    for (std::uint64_t i = 0; i < readings.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        appendInteger(out, first + i + 1);
+    }
+    out += "],\"temperature\":[";
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        appendHundredths(out, readings[i].hundredths);
+    }
+    out += "],\"value\":[";
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        appendInteger(out, readings[i].value);
     }
     out += ']';
 }
 
-// "reading":[...],"temperature":[...],"value":[...] for the given indices.
-template <typename Indices>
-void appendSeries(std::string& out, const ReadingStore& store, const Indices& indices)
+// The same for readings wherever they lie.
+void appendSeries(std::string& out, const std::vector<IndexedReading>& readings)
 {
-    out += "\"reading\":";
-    appendArray(out, indices, [&](std::uint64_t index) { appendInteger(out, index + 1); });
-    out += ",\"temperature\":";
-    appendArray(out, indices, [&](std::uint64_t index) { appendHundredths(out, store.at(index).hundredths); });
-    out += ",\"value\":";
-    appendArray(out, indices, [&](std::uint64_t index) { appendInteger(out, store.at(index).value); });
+    out += "\"reading\":[";
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        appendInteger(out, readings[i].index + 1);
+    }
+    out += "],\"temperature\":[";
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        appendHundredths(out, readings[i].reading.hundredths);
+    }
+    out += "],\"value\":[";
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        appendInteger(out, readings[i].reading.value);
+    }
+    out += ']';
 }
 
-class IndexRange {
-public:
-    IndexRange(std::uint64_t begin, std::uint64_t end) : begin_(begin), end_(end) {}
-    class Iterator {
-    public:
-        explicit Iterator(std::uint64_t at) : at_(at) {}
-        std::uint64_t operator*() const { return at_; }
-        Iterator& operator++()
-        {
-            ++at_;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
-
-    private:
-        std::uint64_t at_;
-    };
-    Iterator begin() const { return Iterator(begin_); }
-    Iterator end() const { return Iterator(end_); }
-
-private:
-    std::uint64_t begin_;
-    std::uint64_t end_;
-};
-
-// The readings worth drawing for [begin, end) in `columns` columns: for each,
-// those that hold its extremes, each once, in reading order.
-std::vector<std::uint64_t> columnExtremes(const ReadingStore& store, std::uint64_t begin, std::uint64_t end,
-                                          std::uint64_t columns)
+void appendHistory(std::string& out, const HistoryProgress& history)
 {
-    std::vector<std::uint64_t> indices;
-    const std::uint64_t count = end - begin;
-    for (std::uint64_t column = 0; column < columns; ++column) {
-        const std::uint64_t first = begin + column * count / columns;
-        const std::uint64_t last = begin + (column + 1) * count / columns;
-        if (first == last) {
-            continue;
-        }
-        const RangeExtremes found = store.extremes(first, last);
-        std::array<std::uint64_t, 4> at{found.lowestTemperatureAt, found.highestTemperatureAt, found.lowestValueAt,
-                                        found.highestValueAt};
-        std::sort(at.begin(), at.end());
-        const auto unique = std::unique(at.begin(), at.end());
-        indices.insert(indices.end(), at.begin(), unique);
-    }
-    return indices;
+    out += "{\"bytesRead\":";
+    appendInteger(out, history.bytesRead);
+    out += ",\"bytesTotal\":";
+    appendInteger(out, history.bytesTotal);
+    out += ",\"done\":";
+    out += history.done ? "true" : "false";
+    out += '}';
 }
 
 }  // namespace
@@ -156,6 +136,8 @@ std::string statusJson(const LogFollower& follower)
     appendInteger(out, follower.runProblems());
     out += ",\"lastProblem\":";
     appendLastProblem(out, follower.lastProblem());
+    out += ",\"history\":";
+    appendHistory(out, follower.history());
     out += '}';
     return out;
 }
@@ -166,7 +148,8 @@ std::string updateJson(const LogFollower& follower, std::uint64_t sentCount, std
     const std::uint64_t end = store.size();
     const std::uint64_t begin = std::max(std::min(sentCount, end), end - std::min(end, maxTail));
     std::string out = "{\"status\":" + statusJson(follower) + ",\"tail\":{";
-    appendSeries(out, store, IndexRange(begin, end));
+    // The latest readings, which the store holds in memory.
+    appendSeries(out, begin, store.readings(begin, end));
     out += "}}";
     return out;
 }
@@ -184,9 +167,9 @@ std::string rangeJson(const LogFollower& follower, const RangeQuery& query)
     out += ",\"every\":";
     out += every ? "true," : "false,";
     if (every) {
-        appendSeries(out, store, IndexRange(begin, end));
+        appendSeries(out, begin, store.readings(begin, end));
     } else {
-        appendSeries(out, store, columnExtremes(store, begin, end, query.columns));
+        appendSeries(out, store.columnExtremes(begin, end, query.columns));
     }
     out += '}';
     return out;

@@ -92,3 +92,40 @@ bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxByt
     readAt(file.fd(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, maxBytes)), look.bytes);
     return true;
 }
+
+std::unique_ptr<OpenedLog> OpenedLog::open(const std::string& path, const FileIdentity& identity,
+                                           const std::string& head, Reads reads)
+{
+    struct stat facts {};
+    if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<OpenedLog> log(new OpenedLog(fd));
+    std::string start;
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) ||
+        FileIdentity{static_cast<std::uint64_t>(facts.st_dev), static_cast<std::uint64_t>(facts.st_ino)} != identity ||
+        !log->read(0, head.size(), start) || start != head) {
+        return nullptr;
+    }
+    if (reads == Reads::Scattered) {
+        // Only a hint: without it, each read of a few KB from a log that is
+        // not in the page cache reads on far past what was asked.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    }
+    return log;
+}
+
+OpenedLog::~OpenedLog()
+{
+    ::close(static_cast<int>(handle_));
+}
+
+bool OpenedLog::read(std::uint64_t offset, std::size_t count, std::string& out) const
+{
+    readAt(static_cast<int>(handle_), offset, count, out);
+    return out.size() == count;
+}

@@ -157,3 +157,51 @@ bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxByt
     readAt(file.handle(), offset, static_cast<std::size_t>(std::min<std::uint64_t>(left, maxBytes)), look.bytes);
     return true;
 }
+
+std::unique_ptr<OpenedLog> OpenedLog::open(const std::string& path, const FileIdentity& identity,
+                                           const std::string& head, Reads reads)
+{
+    // Without the hint, each read of a few KB from a log that is not in the
+    // cache reads on far past what was asked.
+    const DWORD flags = reads == Reads::Scattered ? FILE_FLAG_RANDOM_ACCESS : FILE_ATTRIBUTE_NORMAL;
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    std::unique_ptr<OpenedLog> log(new OpenedLog(reinterpret_cast<std::intptr_t>(handle)));
+    BY_HANDLE_FILE_INFORMATION facts{};
+    std::string start;
+    if (!GetFileInformationByHandle(handle, &facts) || (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        FileIdentity{facts.dwVolumeSerialNumber, joined(facts.nFileIndexHigh, facts.nFileIndexLow)} != identity ||
+        !log->read(0, head.size(), start) || start != head) {
+        return nullptr;
+    }
+    return log;
+}
+
+OpenedLog::~OpenedLog()
+{
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool OpenedLog::read(std::uint64_t offset, std::size_t count, std::string& out) const
+{
+    // Each read names its own offset, so that threads reading at once never
+    // move a shared file pointer under each other.
+    out.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+        OVERLAPPED at{};
+        const std::uint64_t position = offset + got;
+        at.Offset = static_cast<DWORD>(position);
+        at.OffsetHigh = static_cast<DWORD>(position >> kHighPartShift);
+        DWORD read = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), &out[got], static_cast<DWORD>(count - got), &read, &at) ||
+            read == 0) {
+            break;
+        }
+        got += read;
+    }
+    out.resize(got);
+    return got == count;
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "history_reader.h"
+#include "located_lines.h"
 #include "log_reading/log_format.h"
 
 namespace {
@@ -10,6 +12,12 @@ namespace {
 // How much of the log one look reads: a large log is taken in pieces of this
 // size, each a few milliseconds of work, with pages served in between.
 constexpr std::size_t kMaxBytesPerLook = std::size_t{4} << 20;
+// A log at least this long when a run starts is read on every core; a
+// shorter one takes a few looks.
+constexpr std::uint64_t kHistoryFromBytes = std::uint64_t{32} << 20;
+// How long one look takes in the pieces of a history that are read, before
+// the pages get their turn.
+constexpr std::chrono::milliseconds kHistoryTakeBudget{8};
 
 }  // namespace
 
@@ -18,8 +26,29 @@ LogFollower::LogFollower(std::string path, LookAtLog lookAt)
 {
 }
 
+LogFollower::~LogFollower() = default;
+
+std::unique_ptr<LogBytesReader> LogFollower::RunSource::open() const
+{
+    if (!follower_.identity_) {
+        return nullptr;
+    }
+    return OpenedLog::open(follower_.path_, *follower_.identity_, follower_.runHead_, OpenedLog::Reads::Scattered);
+}
+
+HistoryProgress LogFollower::history() const
+{
+    if (history_) {
+        return {offset_, historyBytes_, false};
+    }
+    return {offset_, offset_, true};
+}
+
 bool LogFollower::poll()
 {
+    if (history_) {
+        return takeHistory();
+    }
     const std::uint64_t lookedFrom = offset_;
     if (!lookAt_(path_, offset_, kMaxBytesPerLook, look_)) {
         logGone();
@@ -39,20 +68,109 @@ bool LogFollower::poll()
     if (offset_ != lookedFrom) {
         return true;  // what was read came from the old run's offset: read the new run from its start now
     }
+    if (offset_ == 0 && look_.size >= kHistoryFromBytes) {
+        startHistory();
+        if (history_) {
+            return true;
+        }
+    }
     offset_ += look_.bytes.size();
     if (runHead_.size() < kLogHeadBytes) {
         runHead_ = look_.head.substr(0, std::min<std::uint64_t>(offset_, kLogHeadBytes));
     }
-    takeLines(look_.bytes);
+    takeLines(look_.bytes, lookedFrom);
     return offset_ < look_.size;
 }
 
-void LogFollower::takeLines(const std::string& bytes)
+// The log is long already: its readings are taken in on every core, while
+// pages are served.
+void LogFollower::startHistory()
+{
+    runHead_ = look_.head;
+    std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
+    if (!log) {
+        runHead_.clear();
+        return;  // gone again: the next look says so
+    }
+    historyBytes_ = look_.size;
+    history_ = std::make_unique<HistoryReader>(std::move(log), look_.size, HistoryReader::threadsHere());
+}
+
+// False when no piece was ready yet.
+bool LogFollower::takeHistory()
+{
+    const auto started = std::chrono::steady_clock::now();
+    const std::uint64_t readingsBefore = status_.runReadings;
+    bool took = false;
+    HistoryPiece piece;
+    while (history_->next(piece)) {
+        took = true;
+        if (!takePiece(piece) || std::chrono::steady_clock::now() - started > kHistoryTakeBudget) {
+            break;
+        }
+    }
+    if (history_ && history_->finished()) {
+        history_.reset();  // the rest is followed as it comes, from where the history ended
+    }
+    if (status_.runReadings != readingsBefore) {
+        status_.latestReadingAt = std::chrono::steady_clock::now();
+    }
+    return took || !history_;
+}
+
+// False when the piece came short (the log was emptied meanwhile): the
+// history ends there, and the next look finds out what happened.
+bool LogFollower::takePiece(HistoryPiece& piece)
+{
+    if (!piece.whole) {
+        history_.reset();
+        return false;
+    }
+    if (reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue()) ||
+        piece.readings.firstIndex() != store_.size()) {
+        // The piece was read as if a reading started with it, but the one
+        // before ended inside a reading, or it began with a value line (left
+        // out only as a log's first line), or one before it was read again
+        // so and its readings are numbered from elsewhere: it is read again,
+        // in order.
+        std::string bytes;
+        if (!history_->log().read(piece.begin, static_cast<std::size_t>(piece.end - piece.begin), bytes)) {
+            history_.reset();
+            return false;
+        }
+        takeLines(bytes, piece.begin);
+        offset_ = piece.end;
+        return true;
+    }
+    const std::uint64_t linesBefore = lineBase_ + reader_.lineNumber();
+    store_.add(piece.readings);
+    if (piece.lastReading) {
+        status_.runReadings = store_.size();
+        status_.latestHundredths = piece.lastReading->hundredths;
+        status_.latestValue = piece.lastReading->value;
+    }
+    if (piece.lastProblemLine) {
+        status_.malformedLines += piece.problems - 1;
+        runProblems_ += piece.problems - 1;
+        noteProblem(linesBefore + *piece.lastProblemLine, piece.lastProblem);
+    }
+    reader_ = std::move(piece.reader);
+    lineBase_ = linesBefore;
+    lastReadingEnd_ = piece.lastReadingEnd;
+    offset_ = piece.end;
+    return true;
+}
+
+void LogFollower::takeLines(const std::string& bytes, std::uint64_t base)
 {
     const std::uint64_t readingsBefore = status_.runReadings;
-    splitter_.feed(bytes, [this](const log_reading::SplitLine& line) { take(reader_.take(line)); });
+    feedLocated(splitter_, bytes, base, [this](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
+        take(reader_.take(line), lineEnd);
+    });
     if (splitter_.hasTail()) {
-        take(reader_.takeTail(splitter_.tail()));
+        // A whole value line there completes its reading now; the next is
+        // read from the end of what was read.
+        take(reader_.takeTail(splitter_.tail()), base + bytes.size());
     }
     if (status_.runReadings != readingsBefore) {
         // The clock read once a look, not once a reading: one look at a large
@@ -102,20 +220,31 @@ void LogFollower::startRun(std::string notice)
     runHead_.clear();
     splitter_.reset();
     reader_.reset();
+    lineBase_ = 0;
+    lastReadingEnd_ = 0;
+    history_.reset();
     store_.clear();
 }
 
-void LogFollower::take(LineOutcome outcome)
+void LogFollower::take(LineOutcome outcome, std::uint64_t lineEnd)
 {
     if (outcome == LineOutcome::Reading) {
+        // Read back from where the reading before ended, the log's lines
+        // give this reading next, whatever lies between.
         const Reading reading = reader_.reading();
-        store_.add(reading);
+        store_.add(reading, lastReadingEnd_);
+        lastReadingEnd_ = lineEnd;
         status_.runReadings = store_.size();
         status_.latestHundredths = reading.hundredths;
         status_.latestValue = reading.value;
     } else if (outcome == LineOutcome::Problem) {
-        ++status_.malformedLines;
-        ++runProblems_;
-        lastProblem_ = LineProblem{reader_.lineNumber(), reader_.problem()};
+        noteProblem(lineBase_ + reader_.lineNumber(), reader_.problem());
     }
+}
+
+void LogFollower::noteProblem(std::uint64_t lineNumber, const std::string& message)
+{
+    ++status_.malformedLines;
+    ++runProblems_;
+    lastProblem_ = LineProblem{lineNumber, message};
 }

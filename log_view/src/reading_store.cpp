@@ -1,127 +1,522 @@
 #include "log_view/reading_store.h"
 
 #include <algorithm>
+#include <thread>
+
+#include "log_reading/line_splitter.h"
+#include "log_reading/log_format.h"
+#include "log_view/log_line_reader.h"
 
 namespace {
 
-// How many chunks' worth of block summaries to reserve at a time, so that
-// their vector grows in steps a thousandth the size of the readings.
-constexpr std::uint64_t kBlocksReservedAhead = 1024;
+constexpr int kValueBits = 8;
+constexpr std::uint32_t kValueMask = 0xFF;
+constexpr int kExtremeKinds = 4;
+constexpr int kLowestTemperature = 0;
+constexpr int kHighestTemperature = 1;
+constexpr int kLowestValue = 2;
+constexpr int kHighestValue = 3;
+
+// Blocks read back by one thread at least: fewer are not worth a thread.
+constexpr std::size_t kBlocksPerThread = 16;
+// Threads that read blocks back for one answer: the page cache serves them
+// all at once, and more would only crowd the machine's other work.
+constexpr std::size_t kMostReadThreads = 16;
+
+// How many threads `blocks` blocks to read back are shared among.
+std::size_t threadsFor(std::size_t blocks)
+{
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min({cores, kMostReadThreads, blocks / kBlocksPerThread}));
+}
+
+// Runs task(0) .. task(count - 1), each on a thread of its own but the first.
+template <typename Task>
+void inParallel(std::size_t count, const Task& task)
+{
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < count; ++i) {
+        helpers.emplace_back(task, i);
+    }
+    task(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+std::uint32_t temperatureOf(std::uint32_t packed)
+{
+    return packed >> kValueBits;
+}
+
+std::uint32_t valueOf(std::uint32_t packed)
+{
+    return packed & kValueMask;
+}
+
+// True when `candidate` is strictly more extreme than `held` for extreme
+// `kind`: candidates come in reading order, so the first of equals stays.
+bool moreExtreme(int kind, std::uint32_t candidate, std::uint32_t held)
+{
+    switch (kind) {
+    case kLowestTemperature:
+        return temperatureOf(candidate) < temperatureOf(held);
+    case kHighestTemperature:
+        return temperatureOf(candidate) > temperatureOf(held);
+    case kLowestValue:
+        return valueOf(candidate) < valueOf(held);
+    default:
+        return valueOf(candidate) > valueOf(held);
+    }
+}
 
 }  // namespace
 
-ReadingStore::ReadingStore() = default;
+// The blocks one answer reads back from the log, by block number.
+class ReadingStore::BlockCache {
+public:
+    BlockCache() = default;
+    BlockCache(std::vector<std::uint64_t> blocks, std::vector<std::vector<Packed>> readings)
+        : blocks_(std::move(blocks)), readings_(std::move(readings))
+    {
+    }
+    // The block's readings, or null when it was not read back.
+    const std::vector<Packed>* find(std::uint64_t block) const
+    {
+        const auto at = std::lower_bound(blocks_.begin(), blocks_.end(), block);
+        if (at == blocks_.end() || *at != block) {
+            return nullptr;
+        }
+        return &readings_[static_cast<std::size_t>(at - blocks_.begin())];
+    }
 
-void ReadingStore::add(Reading reading)
+private:
+    std::vector<std::uint64_t> blocks_;  // sorted
+    std::vector<std::vector<Packed>> readings_;
+};
+
+// The extremes found so far, in the order of Summary's.
+struct ReadingStore::Found {
+    bool any = false;
+    std::array<Packed, kExtremeKinds> reading{};
+    std::array<std::uint64_t, kExtremeKinds> at{};
+
+    void take(std::uint64_t index, Packed packed)
+    {
+        if (!any) {
+            reading = {packed, packed, packed, packed};
+            at = {index, index, index, index};
+            any = true;
+            return;
+        }
+        // Written out, not looped: a wide range reads millions of readings.
+        const std::uint32_t temperature = temperatureOf(packed);
+        const std::uint32_t value = valueOf(packed);
+        if (temperature < temperatureOf(reading[kLowestTemperature])) {
+            reading[kLowestTemperature] = packed;
+            at[kLowestTemperature] = index;
+        }
+        if (temperature > temperatureOf(reading[kHighestTemperature])) {
+            reading[kHighestTemperature] = packed;
+            at[kHighestTemperature] = index;
+        }
+        if (value < valueOf(reading[kLowestValue])) {
+            reading[kLowestValue] = packed;
+            at[kLowestValue] = index;
+        }
+        if (value > valueOf(reading[kHighestValue])) {
+            reading[kHighestValue] = packed;
+            at[kHighestValue] = index;
+        }
+    }
+
+    template <typename Offset>
+    void take(std::uint64_t start, const Summary<Offset>& summary)
+    {
+        for (int kind = 0; kind < kExtremeKinds; ++kind) {
+            if (!any || moreExtreme(kind, summary.reading[kind], reading[kind])) {
+                reading[kind] = summary.reading[kind];
+                at[kind] = start + summary.at[kind];
+            }
+        }
+        any = true;
+    }
+};
+
+ReadingStore::ReadingStore(const ReadingSource& source) : source_(source), recent_(kRecentReadings) {}
+
+ReadingStore::Packed ReadingStore::pack(Reading reading)
+{
+    return (static_cast<Packed>(reading.hundredths) << kValueBits) | reading.value;
+}
+
+Reading ReadingStore::unpack(Packed packed)
+{
+    return {static_cast<std::int32_t>(temperatureOf(packed)), static_cast<std::uint8_t>(valueOf(packed))};
+}
+
+std::uint64_t ReadingStore::levelReadings(int level)
+{
+    std::uint64_t readings = kBlockReadings;
+    for (int i = 0; i < level; ++i) {
+        readings *= kLevelFanOut;
+    }
+    return readings;
+}
+
+void ReadingStore::add(Reading reading, std::uint64_t readFrom)
 {
     const std::uint64_t index = size_;
-    if (index % kChunkReadings == 0) {
-        chunks_.push_back(std::make_unique<Chunk>());
-    }
-    Chunk& chunk = *chunks_.back();
-    chunk.hundredths[index % kChunkReadings] = reading.hundredths;
-    chunk.values[index % kChunkReadings] = reading.value;
+    const Packed packed = pack(reading);
+    const auto offset = static_cast<std::uint16_t>(index % kBlockReadings);
+    recent_[index % kRecentReadings] = packed;
     ++size_;
-    summarize(index, reading);
     if (index == 0) {
         totals_ = {reading.hundredths, reading.hundredths, 0};
     }
     totals_.lowest = std::min(totals_.lowest, reading.hundredths);
     totals_.highest = std::max(totals_.highest, reading.hundredths);
     totals_.sum += reading.hundredths;
-}
-
-void ReadingStore::summarize(std::uint64_t index, Reading reading)
-{
-    const auto offset = static_cast<std::uint8_t>(index % kBlockReadings);
     if (offset == 0) {
-        if (blocks_.size() == blocks_.capacity()) {
-            blocks_.reserve(blocks_.size() + kBlocksReservedAhead);
-        }
-        blocks_.push_back({0, 0, 0, 0});
+        blockStarts_.pushBack(readFrom);
+        open_ = {{packed, packed, packed, packed}, {0, 0, 0, 0}};
         return;
     }
-    BlockSummary& block = blocks_.back();
-    const std::uint64_t start = index - offset;
-    const auto temperatureAt = [&](std::uint8_t at) { return this->at(start + at).hundredths; };
-    const auto valueAt = [&](std::uint8_t at) { return this->at(start + at).value; };
-    if (reading.hundredths < temperatureAt(block.lowestTemperature)) {
-        block.lowestTemperature = offset;
+    // Written out, not looped: a long log adds hundreds of millions.
+    const std::uint32_t temperature = temperatureOf(packed);
+    const std::uint32_t value = valueOf(packed);
+    if (temperature < temperatureOf(open_.reading[kLowestTemperature])) {
+        open_.reading[kLowestTemperature] = packed;
+        open_.at[kLowestTemperature] = offset;
     }
-    if (reading.hundredths > temperatureAt(block.highestTemperature)) {
-        block.highestTemperature = offset;
+    if (temperature > temperatureOf(open_.reading[kHighestTemperature])) {
+        open_.reading[kHighestTemperature] = packed;
+        open_.at[kHighestTemperature] = offset;
     }
-    if (reading.value < valueAt(block.lowestValue)) {
-        block.lowestValue = offset;
+    if (value < valueOf(open_.reading[kLowestValue])) {
+        open_.reading[kLowestValue] = packed;
+        open_.at[kLowestValue] = offset;
     }
-    if (reading.value > valueAt(block.highestValue)) {
-        block.highestValue = offset;
+    if (value > valueOf(open_.reading[kHighestValue])) {
+        open_.reading[kHighestValue] = packed;
+        open_.at[kHighestValue] = offset;
+    }
+    if (offset == kBlockReadings - 1) {
+        closeBlock(index / kBlockReadings);
+    }
+}
+
+ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<Reading>& readings,
+                                 const std::vector<std::uint64_t>& readFrom)
+    : firstIndex_(firstIndex), size_(readings.size())
+{
+    const std::size_t count = readings.size();
+    const auto headCount = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count, (kBlockReadings - firstIndex % kBlockReadings) % kBlockReadings));
+    const std::size_t wholeBlocks = (count - headCount) / kBlockReadings;
+    const std::size_t tailFrom = headCount + wholeBlocks * kBlockReadings;
+    head_.assign(readings.begin(), readings.begin() + static_cast<std::ptrdiff_t>(headCount));
+    tail_.assign(readings.begin() + static_cast<std::ptrdiff_t>(tailFrom), readings.end());
+    tailStart_ = tailFrom < count ? readFrom[tailFrom] : 0;
+    blocks_.reserve(wholeBlocks);
+    blockStarts_.reserve(wholeBlocks);
+    for (std::size_t block = 0; block < wholeBlocks; ++block) {
+        const std::size_t first = headCount + block * kBlockReadings;
+        const Packed packed = pack(readings[first]);
+        SmallSummary summary{{packed, packed, packed, packed}, {0, 0, 0, 0}};
+        for (std::size_t offset = 1; offset < kBlockReadings; ++offset) {
+            const Packed next = pack(readings[first + offset]);
+            for (int kind = 0; kind < kExtremeKinds; ++kind) {
+                if (moreExtreme(kind, next, summary.reading[kind])) {
+                    summary.reading[kind] = next;
+                    summary.at[kind] = static_cast<std::uint16_t>(offset);
+                }
+            }
+        }
+        blocks_.push_back(summary);
+        blockStarts_.push_back(readFrom[first]);
+    }
+    if (wholeBlocks > 0) {
+        blockTotals_ = {readings[headCount].hundredths, readings[headCount].hundredths, 0};
+        for (std::size_t i = headCount; i < tailFrom; ++i) {
+            blockTotals_.lowest = std::min(blockTotals_.lowest, readings[i].hundredths);
+            blockTotals_.highest = std::max(blockTotals_.highest, readings[i].hundredths);
+            blockTotals_.sum += readings[i].hundredths;
+        }
+    }
+    const std::size_t latest = static_cast<std::size_t>(std::min<std::uint64_t>(count, kRecentReadings));
+    latest_.reserve(latest);
+    for (std::size_t i = count - latest; i < count; ++i) {
+        latest_.push_back(pack(readings[i]));
+    }
+}
+
+void ReadingStore::add(const Prepared& prepared)
+{
+    for (const Reading reading : prepared.head_) {
+        add(reading, 0);  // inside a block begun before: where it starts is not kept
+    }
+    if (!prepared.blocks_.empty()) {
+        if (size_ == 0) {
+            totals_ = prepared.blockTotals_;
+        } else {
+            totals_.lowest = std::min(totals_.lowest, prepared.blockTotals_.lowest);
+            totals_.highest = std::max(totals_.highest, prepared.blockTotals_.highest);
+            totals_.sum += prepared.blockTotals_.sum;
+        }
+    }
+    for (std::size_t block = 0; block < prepared.blocks_.size(); ++block) {
+        blockStarts_.pushBack(prepared.blockStarts_[block]);
+        open_ = prepared.blocks_[block];
+        size_ += kBlockReadings;
+        closeBlock(size_ / kBlockReadings - 1);
+    }
+    for (std::size_t i = 0; i < prepared.tail_.size(); ++i) {
+        add(prepared.tail_[i], i == 0 ? prepared.tailStart_ : 0);
+    }
+    for (std::size_t i = 0; i < prepared.latest_.size(); ++i) {
+        recent_[(size_ - prepared.latest_.size() + i) % kRecentReadings] = prepared.latest_[i];
+    }
+}
+
+// Block `block` is whole: its summary is kept, and taken into the larger
+// block of each level that holds it.
+void ReadingStore::closeBlock(std::uint64_t block)
+{
+    blocks_.pushBack(open_);
+    for (int level = 1; level <= kUpperLevels; ++level) {
+        const std::uint64_t blocksPerUnit = levelReadings(level) / kBlockReadings;
+        const std::uint64_t within = block % blocksPerUnit;
+        LargeSummary summary{open_.reading, {}};
+        for (int kind = 0; kind < kExtremeKinds; ++kind) {
+            summary.at[kind] = static_cast<std::uint32_t>(within * kBlockReadings + open_.at[kind]);
+        }
+        ChunkedVector<LargeSummary>& units = levels_[level - 1];
+        if (within == 0) {
+            units.pushBack(summary);
+            continue;
+        }
+        LargeSummary& unit = units.back();
+        for (int kind = 0; kind < kExtremeKinds; ++kind) {
+            if (moreExtreme(kind, summary.reading[kind], unit.reading[kind])) {
+                unit.reading[kind] = summary.reading[kind];
+                unit.at[kind] = summary.at[kind];
+            }
+        }
     }
 }
 
 void ReadingStore::clear()
 {
-    chunks_.clear();
-    chunks_.shrink_to_fit();
     blocks_.clear();
-    blocks_.shrink_to_fit();
+    for (ChunkedVector<LargeSummary>& level : levels_) {
+        level.clear();
+    }
+    blockStarts_.clear();
+    open_ = {};
     size_ = 0;
     totals_ = {};
 }
 
-Reading ReadingStore::at(std::uint64_t index) const
+void ReadingStore::addPartBlocks(std::uint64_t begin, std::uint64_t end, std::vector<std::uint64_t>& blocks) const
 {
-    const Chunk& chunk = *chunks_[index / kChunkReadings];
-    return {chunk.hundredths[index % kChunkReadings], chunk.values[index % kChunkReadings]};
-}
-
-void ReadingStore::takeCandidates(const RangeExtremes& candidate, RangeExtremes& found) const
-{
-    // Strictly better only: candidates come in reading order, so the first of
-    // equal extremes stays.
-    if (at(candidate.lowestTemperatureAt).hundredths < at(found.lowestTemperatureAt).hundredths) {
-        found.lowestTemperatureAt = candidate.lowestTemperatureAt;
+    const std::uint64_t first = begin / kBlockReadings;
+    const std::uint64_t last = (end - 1) / kBlockReadings;
+    if (begin % kBlockReadings != 0 || end < (first + 1) * kBlockReadings) {
+        if (!blockIsRecent(first)) {
+            blocks.push_back(first);
+        }
     }
-    if (at(candidate.highestTemperatureAt).hundredths > at(found.highestTemperatureAt).hundredths) {
-        found.highestTemperatureAt = candidate.highestTemperatureAt;
-    }
-    if (at(candidate.lowestValueAt).value < at(found.lowestValueAt).value) {
-        found.lowestValueAt = candidate.lowestValueAt;
-    }
-    if (at(candidate.highestValueAt).value > at(found.highestValueAt).value) {
-        found.highestValueAt = candidate.highestValueAt;
+    if (last != first && end % kBlockReadings != 0 && !blockIsRecent(last)) {
+        blocks.push_back(last);
     }
 }
 
-void ReadingStore::takeReading(std::uint64_t index, RangeExtremes& found) const
+std::vector<ReadingStore::Packed> ReadingStore::readBlock(const LogBytesReader& log, std::uint64_t block) const
 {
-    takeCandidates({index, index, index, index}, found);
+    const std::uint64_t from = blockStarts_[block];
+    const std::uint64_t to = blockStarts_[block + 1];
+    std::string bytes;
+    std::vector<Packed> readings;
+    if (!log.read(from, static_cast<std::size_t>(to - from), bytes)) {
+        return readings;
+    }
+    // The block starts where the reading before it ended: a reader starting
+    // there expects a temperature line, as the log's reader then did, and
+    // takes the same readings.
+    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
+    LogLineReader reader;
+    readings.reserve(kBlockReadings);
+    splitter.feed(bytes, [&](const log_reading::SplitLine& line) {
+        if (reader.take(line) == LineOutcome::Reading && readings.size() < kBlockReadings) {
+            readings.push_back(pack(reader.reading()));
+        }
+    });
+    if (readings.size() != kBlockReadings) {
+        readings.clear();
+    }
+    return readings;
 }
 
-void ReadingStore::takeBlock(std::uint64_t block, RangeExtremes& found) const
+std::unique_ptr<LogBytesReader> ReadingStore::openLog() const
 {
-    const BlockSummary& summary = blocks_[block];
-    const std::uint64_t start = block * kBlockReadings;
-    takeCandidates({start + summary.lowestTemperature, start + summary.highestTemperature, start + summary.lowestValue,
-                    start + summary.highestValue},
-                   found);
+    std::unique_ptr<LogBytesReader> log = source_.open();
+    if (!log) {
+        throw ReadingsUnavailable();
+    }
+    return log;
+}
+
+// False when one of them could not be read back.
+bool ReadingStore::readBlocks(const LogBytesReader* log, std::vector<std::uint64_t> blocks, BlockCache& cache) const
+{
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::vector<std::vector<Packed>> readings(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        readings[i] = readBlock(*log, blocks[i]);
+        if (readings[i].empty()) {
+            return false;
+        }
+    }
+    cache = BlockCache(std::move(blocks), std::move(readings));
+    return true;
+}
+
+void ReadingStore::extremesInto(std::uint64_t begin, std::uint64_t end, const BlockCache& cache, Found& found) const
+{
+    std::uint64_t index = begin;
+    while (index < end) {
+        if (index % kBlockReadings != 0 || index + kBlockReadings > end) {
+            // Reading by reading to the end of this block, or of the range.
+            const std::uint64_t block = index / kBlockReadings;
+            const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
+            const std::vector<Packed>* readings = cache.find(block);
+            for (; index < stop; ++index) {
+                found.take(index, readings ? (*readings)[index % kBlockReadings] : recent(index));
+            }
+            continue;
+        }
+        // Whole blocks: the largest that starts here and ends in the range.
+        int level = kUpperLevels;
+        while (level > 0 && (index % levelReadings(level) != 0 || index + levelReadings(level) > end)) {
+            --level;
+        }
+        if (level == 0) {
+            found.take(index, blocks_[index / kBlockReadings]);
+        } else {
+            found.take(index, levels_[level - 1][index / levelReadings(level)]);
+        }
+        index += levelReadings(level);
+    }
+}
+
+// Each group's part blocks are read back, and its columns' extremes found,
+// by a thread of its own.
+struct ReadingStore::ColumnGroup {
+    std::uint64_t firstColumn;
+    std::uint64_t lastColumn;
+    std::vector<std::uint64_t> blocks;
+    std::vector<IndexedReading> found;
+    bool failed = false;
+};
+
+std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, std::uint64_t end,
+                                                         std::uint64_t columns) const
+{
+    const std::uint64_t count = end - begin;
+    const auto columnStart = [&](std::uint64_t column) { return begin + column * count / columns; };
+    std::vector<std::uint64_t> allBlocks;
+    for (std::uint64_t column = 0; column < columns; ++column) {
+        if (columnStart(column) != columnStart(column + 1)) {
+            addPartBlocks(columnStart(column), columnStart(column + 1), allBlocks);
+        }
+    }
+    const std::unique_ptr<LogBytesReader> log = allBlocks.empty() ? nullptr : openLog();
+    std::vector<ColumnGroup> groups(threadsFor(allBlocks.size()));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        groups[g].firstColumn = g * columns / groups.size();
+        groups[g].lastColumn = (g + 1) * columns / groups.size();
+    }
+    inParallel(groups.size(), [&](std::size_t g) {
+        ColumnGroup& group = groups[g];
+        for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
+            if (columnStart(column) != columnStart(column + 1)) {
+                addPartBlocks(columnStart(column), columnStart(column + 1), group.blocks);
+            }
+        }
+        BlockCache cache;
+        if (!group.blocks.empty() && !readBlocks(log.get(), group.blocks, cache)) {
+            group.failed = true;
+            return;
+        }
+        for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
+            if (columnStart(column) != columnStart(column + 1)) {
+                appendExtremes(columnStart(column), columnStart(column + 1), cache, group.found);
+            }
+        }
+    });
+    std::vector<IndexedReading> found;
+    for (const ColumnGroup& group : groups) {
+        if (group.failed) {
+            throw ReadingsUnavailable();
+        }
+        found.insert(found.end(), group.found.begin(), group.found.end());
+    }
+    return found;
+}
+
+void ReadingStore::appendExtremes(std::uint64_t begin, std::uint64_t end, const BlockCache& cache,
+                                  std::vector<IndexedReading>& found) const
+{
+    Found extremes;
+    extremesInto(begin, end, cache, extremes);
+    std::array<IndexedReading, kExtremeKinds> each{};
+    for (int kind = 0; kind < kExtremeKinds; ++kind) {
+        each[kind] = {extremes.at[kind], unpack(extremes.reading[kind])};
+    }
+    std::sort(each.begin(), each.end(),
+              [](const IndexedReading& a, const IndexedReading& b) { return a.index < b.index; });
+    const auto unique = std::unique(
+        each.begin(), each.end(), [](const IndexedReading& a, const IndexedReading& b) { return a.index == b.index; });
+    found.insert(found.end(), each.begin(), unique);
 }
 
 RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) const
 {
-    RangeExtremes found{begin, begin, begin, begin};
-    std::uint64_t index = begin + 1;
-    // Reading by reading up to the first whole block, block by block through
-    // the whole ones, then reading by reading again.
-    while (index < end && index % kBlockReadings != 0) {
-        takeReading(index++, found);
+    std::vector<std::uint64_t> blocks;
+    addPartBlocks(begin, end, blocks);
+    BlockCache cache;
+    if (!blocks.empty() && !readBlocks(openLog().get(), std::move(blocks), cache)) {
+        throw ReadingsUnavailable();
     }
-    while (index + kBlockReadings <= end) {
-        takeBlock(index / kBlockReadings, found);
-        index += kBlockReadings;
+    Found found;
+    extremesInto(begin, end, cache, found);
+    return {found.at[0], found.at[1], found.at[2], found.at[3]};
+}
+
+std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
+{
+    std::vector<std::uint64_t> blocks;
+    for (std::uint64_t block = begin / kBlockReadings; block * kBlockReadings < end; ++block) {
+        if (!blockIsRecent(block)) {
+            blocks.push_back(block);
+        }
     }
-    while (index < end) {
-        takeReading(index++, found);
+    BlockCache cache;
+    if (!blocks.empty() && !readBlocks(openLog().get(), std::move(blocks), cache)) {
+        throw ReadingsUnavailable();
+    }
+    std::vector<Reading> found;
+    found.reserve(static_cast<std::size_t>(end - begin));
+    for (std::uint64_t index = begin; index < end; ++index) {
+        const std::vector<Packed>* block = cache.find(index / kBlockReadings);
+        found.push_back(unpack(block ? (*block)[index % kBlockReadings] : recent(index)));
     }
     return found;
+}
+
+Reading ReadingStore::at(std::uint64_t index) const
+{
+    return readings(index, index + 1).front();
 }

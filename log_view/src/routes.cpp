@@ -152,5 +152,11 @@ Reply Routes::range(std::string_view query) const
         return textReply(http::status::bad_request,
                          "Need 1 <= from <= to and 1 <= columns <= " + std::to_string(kMaxColumns) + ".");
     }
-    return contentReply(kJsonType, rangeJson(follower_, range));
+    try {
+        return contentReply(kJsonType, rangeJson(follower_, range));
+    } catch (const ReadingsUnavailable&) {
+        // The log changed before the follower noticed: the next look starts
+        // a new run, and the page asks again.
+        return textReply(http::status::service_unavailable, "The log changed while it was read; ask again.");
+    }
 }

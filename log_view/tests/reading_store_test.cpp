@@ -4,9 +4,45 @@
 #include <random>
 #include <vector>
 
+#include "log_reading/number_format.h"
 #include "log_view/reading_store.h"
 
 namespace {
+
+// A log in memory, as the monitor writes it, that a store reads back from.
+class LogInMemory : public ReadingSource {
+public:
+    // Writes the reading's lines and adds it to `store`.
+    void write(ReadingStore& store, Reading reading)
+    {
+        const std::uint64_t start = text_.size();
+        char value[8];
+        std::snprintf(value, sizeof value, "%3d\n", reading.value);
+        text_ += log_reading::formatHundredths(reading.hundredths) + "\n" + value;
+        store.add(reading, start);
+    }
+
+    std::unique_ptr<LogBytesReader> open() const override { return std::make_unique<Reader>(text_); }
+
+private:
+    class Reader : public LogBytesReader {
+    public:
+        explicit Reader(const std::string& text) : text_(text) {}
+        bool read(std::uint64_t offset, std::size_t count, std::string& out) const override
+        {
+            if (offset + count > text_.size()) {
+                return false;
+            }
+            out = text_.substr(offset, count);
+            return true;
+        }
+
+    private:
+        const std::string& text_;
+    };
+
+    std::string text_;
+};
 
 RangeExtremes searched(const std::vector<Reading>& readings, std::uint64_t begin, std::uint64_t end)
 {
@@ -38,11 +74,12 @@ TEST(ReadingStore, FindsTheFirstExtremesOfAnyRange)
     std::uniform_int_distribution<std::int32_t> temperature(2000, 2010);
     std::uniform_int_distribution<int> value(0, 5);
     std::vector<Reading> readings;
-    ReadingStore store;
+    LogInMemory log;
+    ReadingStore store(log);
     const std::uint64_t count = 3 * 65536 + 1000;
     for (std::uint64_t i = 0; i < count; ++i) {
         readings.push_back({temperature(random), static_cast<std::uint8_t>(value(random))});
-        store.add(readings.back());
+        log.write(store, readings.back());
     }
     ASSERT_EQ(store.size(), count);
     const std::uint64_t edges[] = {0, 1, 255, 256, 257, 511, 512, 65535, 65536, 65537, 100000, 131072, count - 1};
@@ -68,10 +105,11 @@ TEST(ReadingStore, FindsTheFirstExtremesOfAnyRange)
 
 TEST(ReadingStore, KeepsEveryReadingAndTheTotalsUntilCleared)
 {
-    ReadingStore store;
+    LogInMemory log;
+    ReadingStore store(log);
     const Reading readings[] = {{2350, 42}, {0, 0}, {1638300, 255}, {2345, 7}};
     for (const Reading r : readings) {
-        store.add(r);
+        log.write(store, r);
     }
     for (std::uint64_t i = 0; i < 4; ++i) {
         EXPECT_EQ(store.at(i).hundredths, readings[i].hundredths);
@@ -82,7 +120,7 @@ TEST(ReadingStore, KeepsEveryReadingAndTheTotalsUntilCleared)
     EXPECT_EQ(store.totals().sum, 2350 + 1638300 + 2345);
     store.clear();
     EXPECT_EQ(store.size(), 0u);
-    store.add({1900, 1});
+    log.write(store, {1900, 1});
     EXPECT_EQ(store.totals().lowest, 1900);
     EXPECT_EQ(store.totals().sum, 1900);
 }

@@ -9,5 +9,6 @@
 
 extern const char kCsvHeader[];
 
-// Appends the rows of readings [begin, end).
+// Appends the rows of readings [begin, end), read back from the log
+// (ReadingsUnavailable when it changed meanwhile).
 void appendCsvRows(std::string& out, const ReadingStore& store, std::uint64_t begin, std::uint64_t end);

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "log_view/reading_source.h"
 
 // Tells one file from another that later takes its name.
 struct FileIdentity {
@@ -35,3 +38,28 @@ struct LogLook {
 // fills `look`, with at most `maxBytes` bytes from `offset` on when the log is
 // longer than that.
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look);
+
+// The log opened again to read back, at any offset, bytes an earlier look
+// read: for as long as one answer takes, and from several threads at once.
+class OpenedLog : public LogBytesReader {
+public:
+    enum class Reads {
+        InOrder,    // long pieces, one after another
+        Scattered,  // a few KB here and there: no reading ahead, which would read far more than asked
+    };
+    // Null when there is no log at `path`, or it is not the file `identity`,
+    // or it no longer starts with `head`.
+    static std::unique_ptr<OpenedLog> open(const std::string& path, const FileIdentity& identity,
+                                           const std::string& head, Reads reads = Reads::InOrder);
+    OpenedLog(const OpenedLog&) = delete;
+    OpenedLog& operator=(const OpenedLog&) = delete;
+    ~OpenedLog() override;
+
+    // Bytes [offset, offset + count) into `out`; false when the log has fewer.
+    bool read(std::uint64_t offset, std::size_t count, std::string& out) const override;
+
+private:
+    explicit OpenedLog(std::intptr_t handle) : handle_(handle) {}
+
+    std::intptr_t handle_;  // the descriptor, or on Windows the HANDLE
+};

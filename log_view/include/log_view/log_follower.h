@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,9 @@
 #include "log_view/log_file.h"
 #include "log_view/log_line_reader.h"
 #include "log_view/reading_store.h"
+
+class HistoryReader;
+struct HistoryPiece;
 
 struct LineProblem {
     std::uint64_t lineNumber;
@@ -23,13 +27,25 @@ struct LineProblem {
 using LookAtLog =
     std::function<bool(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)>;
 
+// How far a log that was already there has been read (while done is false,
+// its readings are taken in on every core).
+struct HistoryProgress {
+    std::uint64_t bytesRead;
+    std::uint64_t bytesTotal;
+    bool done;
+};
+
 class LogFollower {
 public:
     explicit LogFollower(std::string path, LookAtLog lookAt = lookAtLog);
+    LogFollower(const LogFollower&) = delete;
+    LogFollower& operator=(const LogFollower&) = delete;
+    ~LogFollower();
 
     // Takes one look at the log. True when there is more to read at once
     // (a large log is read in pieces, so that pages are served meanwhile).
     bool poll();
+    HistoryProgress history() const;
 
     const std::string& path() const { return path_; }
     const FollowStatus& status() const { return status_; }
@@ -42,17 +58,36 @@ public:
     std::uint64_t runProblems() const { return runProblems_; }
 
 private:
+    // The run's log, for the store to read its readings back from.
+    class RunSource : public ReadingSource {
+    public:
+        explicit RunSource(const LogFollower& follower) : follower_(follower) {}
+        std::unique_ptr<LogBytesReader> open() const override;
+
+    private:
+        const LogFollower& follower_;
+    };
+
+    void startHistory();
+    bool takeHistory();
+    bool takePiece(HistoryPiece& piece);
     void startRun(std::string notice);
     void logGone();
     bool sameStart() const;
-    void takeLines(const std::string& bytes);
-    void take(LineOutcome outcome);
+    void takeLines(const std::string& bytes, std::uint64_t base);
+    void take(LineOutcome outcome, std::uint64_t lineEnd);
+    void noteProblem(std::uint64_t lineNumber, const std::string& message);
 
     std::string path_;
     LookAtLog lookAt_;
     log_reading::LineSplitter splitter_;
     LogLineReader reader_;
-    ReadingStore store_;
+    std::uint64_t lineBase_ = 0;        // lines before those reader_ counted
+    std::uint64_t lastReadingEnd_ = 0;  // where in the log the line after the last reading starts
+    RunSource source_{*this};
+    ReadingStore store_{source_};
+    std::unique_ptr<HistoryReader> history_;
+    std::uint64_t historyBytes_ = 0;
     FollowStatus status_;
     LogLook look_;
     // The file this run reads; kept while it cannot be opened for a moment,

@@ -30,6 +30,11 @@ public:
     Reading reading() const { return reading_; }
     // After LineOutcome::Problem: what is wrong, with the line quoted.
     const std::string& problem() const { return assembler_.problem(); }
+    // True between a temperature line and the value line that completes it.
+    bool awaitingValue() const { return assembler_.loneTemperature().has_value(); }
+    // True once a value line that came first was left out: one that begins a
+    // piece of a log read apart was no first line of the log.
+    bool leftOutHeadlessValue() const { return assembler_.headlessValue().has_value(); }
     // The number of the line last taken, 1 for the first.
     std::uint64_t lineNumber() const { return assembler_.lineNumber(); }
 

@@ -1,0 +1,226 @@
+#include "history_reader.h"
+
+#include <algorithm>
+
+#include "located_lines.h"
+#include "log_reading/line_splitter.h"
+#include "log_reading/log_format.h"
+#include "log_reading/reading_line.h"
+
+namespace {
+
+// A piece is about this long: a millisecond or two of one thread's work.
+constexpr std::uint64_t kPieceBytes = std::uint64_t{512} << 10;
+// How far past a piece's nominal start its first temperature line is looked
+// for, so that a piece starts where a reading does.
+constexpr std::size_t kStartWindow = 4096;
+// Pieces read ahead of the one the follower takes next, beyond one a
+// thread: enough to keep every thread busy, few enough to bound the memory
+// they hold.
+constexpr std::size_t kPiecesAheadBeyondThreads = 2;
+// The shortest a reading takes in the log ("0.00", "  0", two line ends):
+// what a piece's readings are reserved for, so that they never grow twice.
+constexpr std::uint64_t kShortestReadingBytes = 9;
+// A machine's threads, less the one that serves the pages, up to this many.
+constexpr unsigned kMostThreads = 16;
+
+bool isTemperatureLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return log_reading::classifyLine(line).form == log_reading::LineForm::Temperature;
+}
+
+}  // namespace
+
+HistoryReader::HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t size, unsigned threads)
+    : log_(std::move(log))
+{
+    end_ = lastLineEnd(*log_, size);
+    done_.resize(static_cast<std::size_t>((end_ + kPieceBytes - 1) / kPieceBytes));
+    counts_.resize(done_.size());
+    countsBefore_.resize(done_.size());
+    threads = std::max(1U, threads);
+    piecesAhead_ = threads + kPiecesAheadBeyondThreads;
+    for (unsigned t = 0; t < threads; ++t) {
+        threads_.emplace_back([this] { work(); });
+    }
+}
+
+HistoryReader::~HistoryReader()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+unsigned HistoryReader::threadsHere()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::min(kMostThreads, cores > 1 ? cores - 1 : 1);
+}
+
+// Where piece `piece` starts: at the first line start from its nominal start
+// on that is a temperature line, when one is near; else at the first line
+// start. It depends on the log's bytes alone, so the threads of two
+// neighbouring pieces agree on it; and it never comes before the one of the
+// piece before.
+std::uint64_t HistoryReader::pieceStart(std::size_t piece) const
+{
+    const std::uint64_t from = piece * kPieceBytes;
+    if (piece == 0) {
+        return 0;
+    }
+    if (from >= end_) {
+        return end_;
+    }
+    std::string window;
+    const std::uint64_t windowStart = from - 1;  // the byte before: is `from` itself a line start?
+    if (!log_->read(windowStart, static_cast<std::size_t>(std::min<std::uint64_t>(kStartWindow, end_ - windowStart)),
+                    window)) {
+        return end_;
+    }
+    std::optional<std::uint64_t> firstStart;
+    for (std::size_t end = window.find('\n'); end != std::string::npos;) {
+        const std::size_t next = window.find('\n', end + 1);
+        if (!firstStart) {
+            firstStart = windowStart + end + 1;
+        }
+        if (next != std::string::npos && isTemperatureLine(std::string_view(window).substr(end + 1, next - end - 1))) {
+            return windowStart + end + 1;
+        }
+        end = next;
+    }
+    if (firstStart) {
+        return std::min(*firstStart, end_);
+    }
+    // No line end near: the next one, however far.
+    for (std::uint64_t at = windowStart + window.size(); at < end_; at += window.size()) {
+        if (!log_->read(at, static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end_ - at)), window)) {
+            return end_;
+        }
+        const std::size_t end = window.find('\n');
+        if (end != std::string::npos) {
+            return at + end + 1;
+        }
+    }
+    return end_;
+}
+
+// The history ends with the last whole line; the follower reads on from there.
+std::uint64_t HistoryReader::lastLineEnd(const OpenedLog& log, std::uint64_t size)
+{
+    std::string window;
+    for (std::uint64_t stop = size; stop > 0;) {
+        const std::uint64_t start = stop - std::min(stop, kPieceBytes);
+        if (!log.read(start, static_cast<std::size_t>(stop - start), window)) {
+            return 0;
+        }
+        const std::size_t last = window.rfind('\n');
+        if (last != std::string::npos) {
+            return start + last + 1;
+        }
+        stop = start;
+    }
+    return 0;
+}
+
+bool HistoryReader::next(HistoryPiece& piece)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (finished() || !done_[handedOver_]) {
+        return false;
+    }
+    piece = std::move(*done_[handedOver_]);
+    done_[handedOver_].reset();
+    ++handedOver_;
+    room_.notify_all();
+    return true;
+}
+
+void HistoryReader::work()
+{
+    for (;;) {
+        std::size_t piece = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            room_.wait(lock, [&] {
+                return stopping_ || nextToRead_ == done_.size() || nextToRead_ < handedOver_ + piecesAhead_;
+            });
+            if (stopping_ || nextToRead_ == done_.size()) {
+                return;
+            }
+            piece = nextToRead_++;
+        }
+        std::vector<Reading> readings;
+        std::vector<std::uint64_t> starts;
+        HistoryPiece read = readPiece(piece, readings, starts);
+        const std::optional<std::uint64_t> before = countBefore(piece, readings.size());
+        if (!before) {
+            return;
+        }
+        read.readings = ReadingStore::Prepared(*before, readings, starts);
+        if (!readings.empty()) {
+            read.lastReading = readings.back();
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_[piece] = std::move(read);
+    }
+}
+
+// Notes how many readings `piece` holds, and waits until every piece before
+// it was read: how many readings those hold is where its own are numbered
+// from. Empty when the reader stops meanwhile.
+std::optional<std::uint64_t> HistoryReader::countBefore(std::size_t piece, std::uint64_t readings)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    counts_[piece] = readings;
+    while (counted_ < counts_.size() && counts_[counted_]) {
+        countsBefore_[counted_] = countedReadings_;
+        countedReadings_ += *counts_[counted_];
+        ++counted_;
+    }
+    room_.notify_all();
+    room_.wait(lock, [&] { return stopping_ || counted_ > piece; });
+    if (stopping_) {
+        return std::nullopt;
+    }
+    return countsBefore_[piece];
+}
+
+HistoryPiece HistoryReader::readPiece(std::size_t index, std::vector<Reading>& readings,
+                                      std::vector<std::uint64_t>& starts) const
+{
+    HistoryPiece piece;
+    piece.begin = pieceStart(index);
+    piece.end = std::max(piece.begin, pieceStart(index + 1));
+    std::string bytes;
+    piece.whole = log_->read(piece.begin, static_cast<std::size_t>(piece.end - piece.begin), bytes);
+    if (!piece.whole) {
+        return piece;
+    }
+    const auto mostReadings = static_cast<std::size_t>((piece.end - piece.begin) / kShortestReadingBytes + 1);
+    readings.reserve(mostReadings);
+    starts.reserve(mostReadings);
+    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
+    piece.lastReadingEnd = piece.begin;
+    feedLocated(splitter, bytes, piece.begin, [&](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
+        const LineOutcome outcome = piece.reader.take(line);
+        if (outcome == LineOutcome::Reading) {
+            readings.push_back(piece.reader.reading());
+            starts.push_back(piece.lastReadingEnd);
+            piece.lastReadingEnd = lineEnd;
+        } else if (outcome == LineOutcome::Problem) {
+            ++piece.problems;
+            piece.lastProblemLine = piece.reader.lineNumber();
+            piece.lastProblem = piece.reader.problem();
+        }
+    });
+    return piece;
+}
