@@ -235,6 +235,50 @@ class FollowTest(LogViewTestCase):
         readings = [(2000, 0)] + [(2000 + step * 10 + i, step) for step in range(1, 6) for i in range(step)]
         self.assertEqual([(round(t * 100), v) for _, t, v in heard], readings)
 
+    def test_a_long_log_is_served_at_once_and_followed_while_its_history_is_read(self):
+        # Long enough to be read on every core, ending inside a reading; the
+        # monitor writes on meanwhile.
+        block = [(1500 + (i * 37) % 2000, i % 256) for i in range(10_000)]
+        blocks = 600
+        spike_block = 345
+        text = reading_lines(block)
+        spiked = reading_lines([(9999, 255)] + block[1:])
+        with open(self.log, "w", newline="") as log:
+            for b in range(blocks):
+                log.write(spiked if b == spike_block else text)
+            log.write("22.22\n")
+        total_bytes = os.path.getsize(self.log)
+        view = self.start_log_view()
+        first = view.status()
+        self.assertEqual(set(first["history"]), {"bytesRead", "bytesTotal", "done"})
+        more = [(2000 + i, i % 256) for i in range(3000)]
+        self.write_log(" 17\n" + reading_lines(more[:1000]), mode="a")
+        seen = [first]
+        for start in range(1000, 3000, 1000):
+            seen.append(view.status())
+            self.write_log(reading_lines(more[start:start + 1000]), mode="a")
+            time.sleep(0.01)
+        count = blocks * len(block) + 1 + len(more)
+        last = view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count)
+        for status in seen:
+            history = status["history"]
+            if not history["done"]:
+                self.assertEqual(history["bytesTotal"], total_bytes)
+                self.assertLessEqual(history["bytesRead"], total_bytes)
+        self.assertEqual([s["history"]["bytesRead"] for s in seen], sorted(s["history"]["bytesRead"] for s in seen))
+        self.assertEqual(last["history"]["bytesRead"], os.path.getsize(self.log))
+        self.assertEqual(last["latest"], {"temperature": 49.99, "value": 2999 % 256})
+        self.assertEqual(last["temperature"]["max"], 99.99)
+        # The reading cut at the history's end, and those written after it.
+        tail = view.json(f"/api/range?from={count - 3000}&to={count}&columns=1600")
+        self.assertTrue(tail["every"])
+        self.assertEqual(list(zip(tail["temperature"], tail["value"])),
+                         [(22.22, 17)] + [(t / 100, v) for t, v in more])
+        # The spike, one reading in six million, in the whole run's view.
+        whole = view.json(f"/api/range?from=1&to={count}&columns=1600")
+        spike = whole["temperature"].index(99.99)
+        self.assertEqual((whole["reading"][spike], whole["value"][spike]), (spike_block * len(block) + 1, 255))
+
 
 if __name__ == "__main__":
     unittest.main()

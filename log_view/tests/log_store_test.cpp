@@ -1,0 +1,234 @@
+// The follower's store against the log read line by line: a log long enough
+// to be read on every core, with lines that are no readings at the places
+// where the pieces meet, growing while its history is read. Every answer read
+// back from the file is compared with the readings themselves.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log_reading/line_splitter.h"
+#include "log_reading/log_format.h"
+#include "log_reading/number_format.h"
+#include "log_reading/reading_assembler.h"
+#include "log_view/log_follower.h"
+#include "test_support/scratch_dir.h"
+
+namespace {
+
+// What the log says, read in order by the log tools' own rule.
+struct LogTruth {
+    std::vector<Reading> readings;
+    std::uint64_t problems = 0;
+    std::uint64_t lastProblemLine = 0;
+    std::string lastProblem;
+};
+
+LogTruth readLineByLine(const std::string& text)
+{
+    LogTruth truth;
+    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
+    log_reading::ReadingAssembler assembler;
+    splitter.feed(text, [&](const log_reading::SplitLine& line) {
+        const log_reading::AssembledLine taken = assembler.take(line);
+        if (taken.kind == log_reading::AssembledLine::Kind::Reading) {
+            truth.readings.push_back({taken.reading.hundredths, taken.reading.value});
+        } else if (taken.kind == log_reading::AssembledLine::Kind::Problem) {
+            ++truth.problems;
+            truth.lastProblemLine = assembler.lineNumber();
+            truth.lastProblem = assembler.problem();
+        }
+    });
+    return truth;
+}
+
+// A log of `readings` readings with, about once in `oddEvery`, what a log may
+// also hold: a line that is no reading, a temperature without its value, a
+// value out of range, a line far too long, Windows line ends.
+std::string writeLog(std::mt19937& random, std::uint64_t readings, int oddEvery)
+{
+    std::uniform_int_distribution<std::int32_t> temperature(1500, 3500);
+    std::uniform_int_distribution<int> value(0, 255);
+    std::uniform_int_distribution<int> oddity(0, oddEvery);
+    std::string text;
+    char line[32];
+    for (std::uint64_t i = 0; i < readings; ++i) {
+        switch (oddity(random)) {
+        case 0:
+            text += "link lost\n";
+            break;
+        case 1:
+            text += log_reading::formatHundredths(temperature(random)) + "\n";  // its value never came
+            break;
+        case 2:
+            text += "20.00\n256\n";
+            break;
+        case 3:
+            text += std::string(300, '7') + "\n";
+            break;
+        case 4:
+            text += "21.25\r\n  9\r\n";
+            continue;
+        default:
+            break;
+        }
+        std::snprintf(line, sizeof line, "%3d\n", value(random));
+        text += log_reading::formatHundredths(temperature(random)) + "\n" + line;
+    }
+    return text;
+}
+
+void append(const std::string& path, const std::string& text)
+{
+    std::ofstream log(path, std::ios::binary | std::ios::app);
+    log << text;
+}
+
+std::vector<IndexedReading> searchedColumns(const std::vector<Reading>& readings, std::uint64_t begin,
+                                            std::uint64_t end, std::uint64_t columns)
+{
+    std::vector<IndexedReading> found;
+    const std::uint64_t count = end - begin;
+    for (std::uint64_t column = 0; column < columns; ++column) {
+        const std::uint64_t first = begin + column * count / columns;
+        const std::uint64_t last = begin + (column + 1) * count / columns;
+        if (first == last) {
+            continue;
+        }
+        std::array<std::uint64_t, 4> at{first, first, first, first};
+        for (std::uint64_t i = first; i < last; ++i) {
+            const Reading r = readings[i];
+            at[0] = r.hundredths < readings[at[0]].hundredths ? i : at[0];
+            at[1] = r.hundredths > readings[at[1]].hundredths ? i : at[1];
+            at[2] = r.value < readings[at[2]].value ? i : at[2];
+            at[3] = r.value > readings[at[3]].value ? i : at[3];
+        }
+        std::sort(at.begin(), at.end());
+        const auto unique = std::unique(at.begin(), at.end());
+        for (auto i = at.begin(); i != unique; ++i) {
+            found.push_back({*i, readings[*i]});
+        }
+    }
+    return found;
+}
+
+void expectSameReadings(const std::vector<Reading>& got, const std::vector<Reading>& truth, std::uint64_t begin,
+                        std::uint64_t end)
+{
+    ASSERT_EQ(got.size(), end - begin);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].hundredths, truth[begin + i].hundredths) << "reading " << begin + i;
+        ASSERT_EQ(got[i].value, truth[begin + i].value) << "reading " << begin + i;
+    }
+}
+
+void expectSameColumns(const std::vector<IndexedReading>& got, const std::vector<IndexedReading>& wanted,
+                       const std::string& range, std::uint64_t columns = 0)
+{
+    for (std::size_t i = 0; i < std::min(got.size(), wanted.size()); ++i) {
+        ASSERT_EQ(got[i].index, wanted[i].index) << range << " columns " << columns;
+        ASSERT_EQ(got[i].reading.hundredths, wanted[i].reading.hundredths) << range;
+        ASSERT_EQ(got[i].reading.value, wanted[i].reading.value) << range;
+    }
+    ASSERT_EQ(got.size(), wanted.size()) << range;
+}
+
+// Polls until the follower has read all there is, as its loop does: at once
+// while there is more, after a moment while the history's threads read on.
+void readAll(LogFollower& follower)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (follower.poll()) {
+            continue;
+        }
+        if (follower.history().done) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the log was never read to its end";
+}
+
+// Seldom, as in a monitor's log; and often enough that some of the pieces
+// read on their own start inside a reading, and are read again in order.
+class LogStore : public testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(OddLines, LogStore, testing::Values(4000, 40));
+
+TEST_P(LogStore, AnswersFromTheLogAsItsLinesSayWhileItGrowsDuringItsHistory)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    std::mt19937 random(18);
+    // Long enough to be read on every core; it ends inside a reading.
+    std::string text = writeLog(random, 4'000'000, GetParam()) + "22.22\n";
+    writeWholeFile(path, text);
+
+    LogFollower follower(path);
+    ASSERT_TRUE(follower.poll());
+    EXPECT_FALSE(follower.history().done);
+    EXPECT_EQ(follower.history().bytesTotal, text.size());
+    // The monitor writes on while the history is read: the reading cut at
+    // the end, then more.
+    const std::string more = " 17\n" + writeLog(random, 50'000, GetParam());
+    append(path, more);
+    text += more;
+    readAll(follower);
+
+    const LogTruth truth = readLineByLine(text);
+    const ReadingStore& store = follower.readings();
+    ASSERT_EQ(store.size(), truth.readings.size());
+    EXPECT_EQ(follower.history().bytesRead, text.size());
+    EXPECT_EQ(follower.runProblems(), truth.problems);
+    ASSERT_TRUE(follower.lastProblem());
+    EXPECT_EQ(follower.lastProblem()->lineNumber, truth.lastProblemLine);
+    EXPECT_EQ(follower.lastProblem()->message, truth.lastProblem);
+    std::int64_t sum = 0;
+    for (const Reading r : truth.readings) {
+        sum += r.hundredths;
+    }
+    EXPECT_EQ(store.totals().sum, sum);
+
+    std::uniform_int_distribution<std::uint64_t> position(0, store.size());
+    std::uniform_int_distribution<std::uint64_t> length(1, 20'000);
+    const std::uint64_t columnChoices[] = {1, 7, 1600, 6400};
+    for (int i = 0; i < 200; ++i) {
+        const std::uint64_t begin = std::min(position(random), store.size() - 1);
+        // Short ranges as the page reads whole, and ranges of any length.
+        const std::uint64_t end =
+            i % 2 == 0 ? std::min(store.size(), begin + length(random)) : std::max(begin + 1, position(random));
+        const std::string range = std::to_string(begin) + ".." + std::to_string(end);
+        if (end - begin <= 20'000) {
+            expectSameReadings(store.readings(begin, end), truth.readings, begin, end);
+        }
+        const std::uint64_t columns = columnChoices[i % 4];
+        expectSameColumns(store.columnExtremes(begin, end, columns),
+                          searchedColumns(truth.readings, begin, end, columns), range, columns);
+    }
+    // The whole run, as the page first asks for it.
+    expectSameColumns(store.columnExtremes(0, store.size(), 1600),
+                      searchedColumns(truth.readings, 0, store.size(), 1600), "the whole run");
+}
+
+TEST(LogStoreChanged, ReadingsOfALogThatChangedAreNotMadeUp)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    std::mt19937 random(5);
+    writeWholeFile(path, writeLog(random, 20'000, 4000));
+    LogFollower follower(path);
+    readAll(follower);
+    const std::uint64_t count = follower.readings().size();
+    // Emptied and written again, but not looked at yet.
+    writeWholeFile(path, "99.99\n255\n");
+    EXPECT_THROW(follower.readings().readings(0, count / 2), ReadingsUnavailable);
+    EXPECT_THROW(follower.readings().columnExtremes(0, count, 100), ReadingsUnavailable);
+}
+
+}  // namespace
