@@ -1,12 +1,17 @@
-"""Benchmark of log-view: a ten-million-reading log served, zooms answered,
-and the line rate followed with three pages open. Prints figures and targets.
+"""Benchmark of log-view: long logs opened, zooms answered, and the line rate
+followed with three pages open. Prints figures and targets.
 
-Start: a log of 10,000,000 readings (about 100 MB) is written, log-view is
-started on it, and the time until it answers with every reading counted is
-taken, with its resident memory (peak) then and after the zooms.
+Long logs: for each size (10 million readings, 100 million, 332 million -- a
+day at the line rate -- and 2.3 billion -- a week), a log is written (blocks
+of generated readings repeated, one of them with a one-reading spike) and,
+for the reading floor, `cat LOG > /dev/null` and `wc -l LOG` are timed on
+it in the same run. log-view is started on it: the time until the page is
+served, and until its status counts every reading with the history read,
+are taken, as is its resident memory (peak) then and after the zooms.
+Logs of a gigabyte or more are removed after their run.
 
-Zooms: ranges of every size, from a few readings to the whole run, asked for
-at 1,600 columns, as the page asks; the time of each answer.
+Zooms: the whole run and ranges of every size, from a few readings to the
+whole run, asked for at 1,600 and at 6,400 columns; the time of each answer.
 
 Line rate: board-sim sends readings at the line's own rate (3,840 a second)
 to the real monitor, which writes the log; log-view follows it with three
@@ -21,6 +26,7 @@ Run it with the build's own target: cmake --build <build> --target bench-log-vie
 import argparse
 import http.client
 import json
+import math
 import os
 import pathlib
 import random
@@ -31,19 +37,26 @@ import tempfile
 import threading
 import time
 
-READINGS = 10_000_000
-SPIKE_AT = 7_654_321
+SIZES = {"10M": 10_000_000, "100M": 100_000_000, "332M": 332_000_000, "2.3G": 2_300_000_000}
+SPIKE_SHARE = 0.7654321
+BLOCK_READINGS = 100_000
+CSV_MOST_READINGS = 10_000_000
 LINE_READINGS_PER_SECOND = 3840
 LINE_RATE_SECONDS = 10
 PAGES = 3
-ZOOMS = 200
-COLUMNS = 1600
+ZOOMS = 100
+WHOLE_RUN_VIEWS = 5
+COLUMN_CHOICES = (1600, 6400)
+REMOVE_FROM_BYTES = 1_000_000_000
 
-MAX_START_SECONDS = 2.0
-MAX_RSS_MIB = 128.0
-MAX_ZOOM_MS = 100.0
-MAX_CORE_PERCENT = 3.0
-MAX_LAG_P99_MS = 250.0
+DAY_READINGS = 332_000_000
+WEEK_READINGS = 2_300_000_000
+MAX_DAY_READY_SECONDS = 5.0
+MAX_DAY_RSS_MIB = 128.0
+MAX_WEEK_RSS_MIB = 256.0
+MAX_ZOOM_MS = 50.0
+MAX_CORE_PERCENT = 1.0
+MAX_LAG_P99_MS = 50.0
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -52,24 +65,29 @@ def progress(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def write_large_log(path):
-    """READINGS readings drifting between 15 and 35 degrees, one spike."""
+def write_large_log(path, readings):
+    """`readings` readings drifting between 15 and 35 degrees, one spike."""
     rng = random.Random(10)
     block = []
     temperature = 2500
-    for i in range(100_000):
+    for i in range(BLOCK_READINGS):
         temperature = min(3500, max(1500, temperature + rng.randrange(-7, 8)))
         block.append(f"{temperature // 100}.{temperature % 100:02d}\n{(i * 7) % 256:3d}\n")
-    block_text = "".join(block)
-    with open(path, "w") as log:
-        for b in range(READINGS // len(block)):
-            if b == SPIKE_AT // len(block):
-                lines = block_text.split("\n")
-                at = 2 * (SPIKE_AT % len(block))
-                lines[at] = "99.99"
-                log.write("\n".join(lines))
-            else:
-                log.write(block_text)
+    block_text = "".join(block).encode()
+    spike_at = int(readings * SPIKE_SHARE)
+    lines = block_text.split(b"\n")
+    lines[2 * (spike_at % BLOCK_READINGS)] = b"99.99"
+    spiked_text = b"\n".join(lines)
+    with open(path, "wb") as log:
+        for b in range(readings // BLOCK_READINGS):
+            log.write(spiked_text if b == spike_at // BLOCK_READINGS else block_text)
+    return spike_at + 1
+
+
+def timed(command):
+    began = time.monotonic()
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return time.monotonic() - began
 
 
 class Process:
@@ -120,45 +138,83 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
 
 
-def bench_large_log(log_view, work_dir):
-    log = work_dir / "large_log_fac.txt"
-    if not log.exists() or log.stat().st_size < 90_000_000:
-        progress("writing a log of %d readings" % READINGS)
-        write_large_log(log)
-    progress("starting log-view on it")
+def wait_until_ready(port, readings, started):
+    """Seconds until the page is served, and until every reading is counted."""
+    served = ready = None
+    while time.monotonic() - started < 600 and ready is None:
+        if served is None and get(port, "/")[0] == 200:
+            served = time.monotonic() - started
+        status, body = get(port, "/api/status")
+        if status == 200:
+            answer = json.loads(body)
+            if answer["count"] == readings and answer.get("history", {"done": True})["done"]:
+                ready = time.monotonic() - started
+        time.sleep(0.005)
+    return served, ready
+
+
+def zoom_times(port, readings, columns, rng):
+    """Milliseconds of each answer: ranges of every width from 10 readings to the whole run."""
+    times = []
+    for _ in range(ZOOMS):
+        width = min(readings, int(10 ** rng.uniform(1, math.log10(readings))))
+        first = rng.randrange(1, readings - width + 2)
+        began = time.monotonic()
+        status, _ = get(port, f"/api/range?from={first}&to={first + width - 1}&columns={columns}")
+        times.append((time.monotonic() - began) * 1000)
+        assert status == 200, status
+    return times
+
+
+def whole_run_views(port, readings, columns, spike_at):
+    """Milliseconds of each view of the whole run, and whether the spike showed in each."""
+    times, spike_seen = [], True
+    for _ in range(WHOLE_RUN_VIEWS):
+        began = time.monotonic()
+        status, body = get(port, f"/api/range?from=1&to={readings}&columns={columns}")
+        times.append((time.monotonic() - began) * 1000)
+        answer = json.loads(body)
+        shown = [n for n, t in zip(answer["reading"], answer["temperature"]) if t == 99.99]
+        spike_seen = spike_seen and shown == [spike_at]
+    return times, spike_seen
+
+
+def bench_large_log(log_view, work_dir, name, readings):
+    log = work_dir / f"log_{name}.txt"
+    progress(f"{name}: writing a log of {readings:,} readings")
+    spike_at = write_large_log(log, readings)
+    size = log.stat().st_size
+    figures = {"name": name, "readings": readings, "log_gb": size / 1e9}
+    figures["cat"] = timed(["cat", str(log)])
+    figures["wc"] = timed(["wc", "-l", str(log)])
+    progress(f"{name}: cat {figures['cat']:.2f} s, wc -l {figures['wc']:.2f} s; starting log-view on it")
     started = time.monotonic()
     process, port = start_log_view(log_view, str(log))
-    served = None
-    while time.monotonic() - started < 60:
-        status, body = get(port, "/api/status")
-        if status == 200 and json.loads(body)["count"] == READINGS:
-            served = time.monotonic() - started
-            break
-        time.sleep(0.01)
-    figures = Process(process.pid)
-    rss_served = figures.status("VmHWM")
-    progress("zooming")
+    figures["served"], figures["ready"] = wait_until_ready(port, readings, started)
+    watched = Process(process.pid)
+    figures["rss_ready"] = watched.status("VmHWM")
+    progress(f"{name}: ready after {figures['ready']:.2f} s; zooming")
     rng = random.Random(5)
-    times = []
-    spike_seen = False
-    for i in range(ZOOMS):
-        width = int(10 ** rng.uniform(1, 7)) if i else READINGS
-        first = rng.randrange(1, READINGS - width + 2) if i else 1
+    figures["spike"] = True
+    for columns in COLUMN_CHOICES:
+        whole, spike_seen = whole_run_views(port, readings, columns, spike_at)
+        zooms = zoom_times(port, readings, columns, rng)
+        figures["spike"] = figures["spike"] and spike_seen
+        figures[columns] = {"whole_p50": percentile(whole, 0.5), "whole_max": max(whole),
+                            "zoom_p50": percentile(zooms, 0.5), "zoom_p99": percentile(zooms, 0.99),
+                            "zoom_max": max(zooms)}
+    if readings <= CSV_MOST_READINGS:
+        progress(f"{name}: downloading the CSV")
         began = time.monotonic()
-        status, body = get(port, f"/api/range?from={first}&to={first + width - 1}&columns={COLUMNS}")
-        times.append((time.monotonic() - began) * 1000)
-        if i == 0:
-            spike_seen = 99.99 in json.loads(body)["temperature"]
-    progress("downloading the CSV")
-    began = time.monotonic()
-    status, body = get(port, "/log.csv")
-    csv_seconds = time.monotonic() - began
-    csv_rows = body.count(b"\n") - 1
-    rss_after = figures.status("VmHWM")
+        _, body = get(port, "/log.csv")
+        figures["csv_seconds"] = time.monotonic() - began
+        figures["csv_rows"] = body.count(b"\n") - 1
+        del body
+    figures["rss_peak"] = watched.status("VmHWM")
     stop(process)
-    return {"served": served, "rss_served": rss_served, "rss_peak": rss_after, "zoom_p50": percentile(times, 0.5),
-            "zoom_p99": percentile(times, 0.99), "zoom_max": max(times), "spike": spike_seen,
-            "csv_seconds": csv_seconds, "csv_rows": csv_rows, "log_mb": log.stat().st_size / 1e6}
+    if size >= REMOVE_FROM_BYTES:
+        log.unlink()
+    return figures
 
 
 class LogWatcher(threading.Thread):
@@ -270,6 +326,45 @@ def bench_line_rate(log_view, monitor, board_sim, work_dir):
             "every_page_complete": all(count == readings for count in last_counts), "readings": readings}
 
 
+def print_large_logs(large):
+    print("| log | page served | history read | read as cat / wc -l | memory, peak | "
+          "whole run at 1,600 / 6,400 columns (slowest) | zoom p99 at 1,600 / 6,400 (slowest) |")
+    print("|---|---|---|---|---|---|---|")
+    for f in large:
+        ready = f["ready"] or float("nan")
+        print("| %s readings (%.1f GB) | %.2f s | %.2f s | %.2fx / %.2fx (%.2f s / %.2f s) | %.0f MiB | "
+              "%.1f / %.1f ms (%.1f / %.1f) | %.1f / %.1f ms (%.1f / %.1f) |" % (
+                  f["name"], f["log_gb"], f["served"] or float("nan"), ready, ready / f["cat"], ready / f["wc"],
+                  f["cat"], f["wc"], f["rss_peak"], f[1600]["whole_p50"], f[6400]["whole_p50"],
+                  f[1600]["whole_max"], f[6400]["whole_max"], f[1600]["zoom_p99"], f[6400]["zoom_p99"],
+                  f[1600]["zoom_max"], f[6400]["zoom_max"]))
+    for f in large:
+        if "csv_seconds" in f:
+            print()
+            rows = f"{f['csv_rows']:,}"
+            print("The whole run's CSV at %s readings (%s rows): %.1f s" % (f["name"], rows, f["csv_seconds"]))
+
+
+def large_log_targets(large):
+    targets = []
+    for f in large:
+        slowest = max(max(f[c]["whole_max"], f[c]["zoom_max"]) for c in COLUMN_CHOICES)
+        targets.append(("%s: the whole run and every zoom, slowest" % f["name"], "%.1f ms" % slowest,
+                        "< %.0f ms" % MAX_ZOOM_MS, slowest < MAX_ZOOM_MS))
+        targets.append(("%s: a one-reading spike in every whole-run view" % f["name"],
+                        "shown" if f["spike"] else "lost", "shown", f["spike"]))
+        if f["readings"] == DAY_READINGS:
+            targets.append(("a day: history read", "%.2f s" % (f["ready"] or float("nan")),
+                            "< %.0f s" % MAX_DAY_READY_SECONDS,
+                            f["ready"] is not None and f["ready"] < MAX_DAY_READY_SECONDS))
+            targets.append(("a day: resident memory, peak", "%.0f MiB" % f["rss_peak"],
+                            "< %.0f MiB" % MAX_DAY_RSS_MIB, f["rss_peak"] < MAX_DAY_RSS_MIB))
+        if f["readings"] == WEEK_READINGS:
+            targets.append(("a week: resident memory, peak", "%.0f MiB" % f["rss_peak"],
+                            "< %.0f MiB" % MAX_WEEK_RSS_MIB, f["rss_peak"] < MAX_WEEK_RSS_MIB))
+    return targets
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--log-view", required=True)
@@ -277,42 +372,39 @@ def main():
     parser.add_argument("--board-sim", required=True)
     parser.add_argument("--build-type", default="")
     parser.add_argument("--work-dir")
+    parser.add_argument("--sizes", default=",".join(SIZES),
+                        help="which logs to open, of " + ", ".join(SIZES) + " (the week's needs 25 GB of disk)")
+    parser.add_argument("--no-line-rate", action="store_true", help="only the long logs")
     arguments = parser.parse_args()
     work_dir = pathlib.Path(arguments.work_dir or tempfile.mkdtemp(prefix="log-view-bench-"))
     work_dir.mkdir(parents=True, exist_ok=True)
 
-    large = bench_large_log(arguments.log_view, work_dir)
-    line = bench_line_rate(arguments.log_view, arguments.monitor, arguments.board_sim, work_dir)
+    large = [bench_large_log(arguments.log_view, work_dir, name, SIZES[name])
+             for name in arguments.sizes.split(",") if name]
+    line = None
+    if not arguments.no_line_rate:
+        line = bench_line_rate(arguments.log_view, arguments.monitor, arguments.board_sim, work_dir)
 
     print("log-view, build type: %s; runs in %s" % (arguments.build_type or "none (unoptimised)", work_dir))
     print()
-    print("| | figure |")
-    print("|---|---|")
-    print("| log of %s readings (%.0f MB): served after | %.2f s |" % (f"{READINGS:,}", large["log_mb"],
-                                                                       large["served"] or float("nan")))
-    print("| resident memory, peak, once served | %.1f MiB |" % large["rss_served"])
-    print("| resident memory, peak, after zooms and the CSV | %.1f MiB |" % large["rss_peak"])
-    print("| zoom at %d columns, median / 99th percentile / slowest | %.1f / %.1f / %.1f ms |" % (
-        COLUMNS, large["zoom_p50"], large["zoom_p99"], large["zoom_max"]))
-    print("| the whole run's CSV (%s rows) | %.1f s |" % (f"{large['csv_rows']:,}", large["csv_seconds"]))
-    print("| line rate, %d pages: share of a core | %.2f%% |" % (PAGES, line["share"]))
-    print("| line rate: a reading from the log to each page, median / 99th percentile / most | "
-          "%.0f / %.0f / %.0f ms |" % (line["lag_p50"], line["lag_p99"], line["lag_max"]))
+    print_large_logs(large)
     print()
-    targets = [
-        ("served within", "%.2f s" % (large["served"] or float("nan")), "< %.0f s" % MAX_START_SECONDS,
-         large["served"] is not None and large["served"] < MAX_START_SECONDS),
-        ("resident memory", "%.1f MiB" % large["rss_peak"], "< %.0f MiB" % MAX_RSS_MIB,
-         large["rss_peak"] < MAX_RSS_MIB),
-        ("slowest zoom", "%.1f ms" % large["zoom_max"], "< %.0f ms" % MAX_ZOOM_MS, large["zoom_max"] < MAX_ZOOM_MS),
-        ("a one-reading spike in the whole run's view", "shown" if large["spike"] else "lost", "shown",
-         large["spike"]),
-        ("share of a core at line rate, %d pages" % PAGES, "%.2f%%" % line["share"], "< %.0f%%" % MAX_CORE_PERCENT,
-         line["share"] < MAX_CORE_PERCENT),
-        ("page lag, 99th percentile", "%.0f ms" % line["lag_p99"], "< %.0f ms" % MAX_LAG_P99_MS,
-         line["lag_p99"] < MAX_LAG_P99_MS),
-        ("every page heard every reading", str(line["every_page_complete"]), "True", line["every_page_complete"]),
-    ]
+    targets = large_log_targets(large)
+    if line:
+        print("| line rate, %d pages | figure |" % PAGES)
+        print("|---|---|")
+        print("| share of a core | %.2f%% |" % line["share"])
+        print("| a reading from the log to each page, median / 99th percentile / most | "
+              "%.0f / %.0f / %.0f ms |" % (line["lag_p50"], line["lag_p99"], line["lag_max"]))
+        print()
+        targets += [
+            ("share of a core at line rate, %d pages" % PAGES, "%.2f%%" % line["share"],
+             "< %.0f%%" % MAX_CORE_PERCENT, line["share"] < MAX_CORE_PERCENT),
+            ("page lag, 99th percentile", "%.0f ms" % line["lag_p99"], "< %.0f ms" % MAX_LAG_P99_MS,
+             line["lag_p99"] < MAX_LAG_P99_MS),
+            ("every page heard every reading", str(line["every_page_complete"]), "True",
+             line["every_page_complete"]),
+        ]
     print("| target | figure | wanted | |")
     print("|---|---|---|---|")
     for name, figure, wanted, met in targets:
