@@ -398,10 +398,12 @@ def main():
               "%.0f / %.0f / %.0f ms |" % (line["lag_p50"], line["lag_p99"], line["lag_max"]))
         print()
         targets += [
+            # No more than before the log was the store: 1% of a core, 50 ms
+            # (log-view's own 50 ms look at the log).
             ("share of a core at line rate, %d pages" % PAGES, "%.2f%%" % line["share"],
-             "< %.0f%%" % MAX_CORE_PERCENT, line["share"] < MAX_CORE_PERCENT),
-            ("page lag, 99th percentile", "%.0f ms" % line["lag_p99"], "< %.0f ms" % MAX_LAG_P99_MS,
-             line["lag_p99"] < MAX_LAG_P99_MS),
+             "<= %.0f%%" % MAX_CORE_PERCENT, line["share"] <= MAX_CORE_PERCENT),
+            ("page lag, 99th percentile", "%.0f ms" % line["lag_p99"], "<= %.0f ms" % MAX_LAG_P99_MS,
+             line["lag_p99"] <= MAX_LAG_P99_MS),
             ("every page heard every reading", str(line["every_page_complete"]), "True",
              line["every_page_complete"]),
         ]
