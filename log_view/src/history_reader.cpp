@@ -146,6 +146,11 @@ bool HistoryReader::next(HistoryPiece& piece)
 
 void HistoryReader::work()
 {
+    // Kept from piece to piece, so that their memory is not paged in afresh
+    // for each.
+    std::string bytes;
+    std::vector<Reading> readings;
+    std::vector<std::uint64_t> starts;
     for (;;) {
         std::size_t piece = 0;
         {
@@ -158,9 +163,7 @@ void HistoryReader::work()
             }
             piece = nextToRead_++;
         }
-        std::vector<Reading> readings;
-        std::vector<std::uint64_t> starts;
-        HistoryPiece read = readPiece(piece, readings, starts);
+        HistoryPiece read = readPiece(piece, bytes, readings, starts);
         const std::optional<std::uint64_t> before = countBefore(piece, readings.size());
         if (!before) {
             return;
@@ -194,18 +197,19 @@ std::optional<std::uint64_t> HistoryReader::countBefore(std::size_t piece, std::
     return countsBefore_[piece];
 }
 
-HistoryPiece HistoryReader::readPiece(std::size_t index, std::vector<Reading>& readings,
+HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std::vector<Reading>& readings,
                                       std::vector<std::uint64_t>& starts) const
 {
     HistoryPiece piece;
     piece.begin = pieceStart(index);
     piece.end = std::max(piece.begin, pieceStart(index + 1));
-    std::string bytes;
     piece.whole = log_->read(piece.begin, static_cast<std::size_t>(piece.end - piece.begin), bytes);
     if (!piece.whole) {
         return piece;
     }
     const auto mostReadings = static_cast<std::size_t>((piece.end - piece.begin) / kShortestReadingBytes + 1);
+    readings.clear();
+    starts.clear();
     readings.reserve(mostReadings);
     starts.reserve(mostReadings);
     log_reading::LineSplitter splitter(log_reading::kLongestLineRead);

@@ -59,7 +59,8 @@ private:
     static std::uint64_t lastLineEnd(const OpenedLog& log, std::uint64_t size);
     std::uint64_t pieceStart(std::size_t piece) const;
     void work();
-    HistoryPiece readPiece(std::size_t piece, std::vector<Reading>& readings, std::vector<std::uint64_t>& starts) const;
+    HistoryPiece readPiece(std::size_t piece, std::string& bytes, std::vector<Reading>& readings,
+                           std::vector<std::uint64_t>& starts) const;
     std::optional<std::uint64_t> countBefore(std::size_t piece, std::uint64_t readings);
 
     std::unique_ptr<OpenedLog> log_;

@@ -222,16 +222,13 @@ ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<Rea
     blockStarts_.reserve(wholeBlocks);
     for (std::size_t block = 0; block < wholeBlocks; ++block) {
         const std::size_t first = headCount + block * kBlockReadings;
-        const Packed packed = pack(readings[first]);
-        SmallSummary summary{{packed, packed, packed, packed}, {0, 0, 0, 0}};
-        for (std::size_t offset = 1; offset < kBlockReadings; ++offset) {
-            const Packed next = pack(readings[first + offset]);
-            for (int kind = 0; kind < kExtremeKinds; ++kind) {
-                if (moreExtreme(kind, next, summary.reading[kind])) {
-                    summary.reading[kind] = next;
-                    summary.at[kind] = static_cast<std::uint16_t>(offset);
-                }
-            }
+        Found found;
+        for (std::size_t offset = 0; offset < kBlockReadings; ++offset) {
+            found.take(offset, pack(readings[first + offset]));
+        }
+        SmallSummary summary{found.reading, {}};
+        for (int kind = 0; kind < kExtremeKinds; ++kind) {
+            summary.at[kind] = static_cast<std::uint16_t>(found.at[kind]);
         }
         blocks_.push_back(summary);
         blockStarts_.push_back(readFrom[first]);
