@@ -66,12 +66,13 @@ unsigned HistoryReader::threadsHere()
     return std::min(kMostThreads, cores > 1 ? cores - 1 : 1);
 }
 
-// Where piece `piece` starts: at the first line start from its nominal start
-// on that is a temperature line, when one is near; else at the first line
-// start. It depends on the log's bytes alone, so the threads of two
-// neighbouring pieces agree on it; and it never comes before the one of the
-// piece before.
-std::uint64_t HistoryReader::pieceStart(std::size_t piece) const
+// Where piece `piece` starts: at the first line start near its nominal
+// start that is a temperature line, or else at the first line start there;
+// none when no line starts near it (a long line or a hole runs across it,
+// and the piece before reads on over it). It depends on the log's bytes
+// alone, so the threads of two neighbouring pieces agree on it, and each
+// piece's comes after the one before.
+std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
 {
     const std::uint64_t from = piece * kPieceBytes;
     if (piece == 0) {
@@ -97,17 +98,15 @@ std::uint64_t HistoryReader::pieceStart(std::size_t piece) const
         }
         end = next;
     }
-    if (firstStart) {
-        return std::min(*firstStart, end_);
-    }
-    // No line end near: the next one, however far.
-    for (std::uint64_t at = windowStart + window.size(); at < end_; at += window.size()) {
-        if (!log_->read(at, static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, end_ - at)), window)) {
-            return end_;
-        }
-        const std::size_t end = window.find('\n');
-        if (end != std::string::npos) {
-            return at + end + 1;
+    return firstStart;
+}
+
+// Where the piece after `piece` starts: the next piece that has a start.
+std::uint64_t HistoryReader::pieceEnd(std::size_t piece) const
+{
+    for (std::size_t next = piece + 1; next < done_.size(); ++next) {
+        if (const std::optional<std::uint64_t> start = pieceStart(next)) {
+            return *start;
         }
     }
     return end_;
@@ -201,20 +200,22 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
                                       std::vector<std::uint64_t>& starts) const
 {
     HistoryPiece piece;
-    piece.begin = pieceStart(index);
-    piece.end = std::max(piece.begin, pieceStart(index + 1));
-    piece.whole = log_->read(piece.begin, static_cast<std::size_t>(piece.end - piece.begin), bytes);
-    if (!piece.whole) {
+    const std::optional<std::uint64_t> begin = pieceStart(index);
+    if (!begin) {
+        piece.covered = true;
         return piece;
     }
-    const auto mostReadings = static_cast<std::size_t>((piece.end - piece.begin) / kShortestReadingBytes + 1);
+    piece.begin = *begin;
+    piece.end = std::max(piece.begin, pieceEnd(index));
     readings.clear();
     starts.clear();
+    const auto mostReadings = static_cast<std::size_t>(
+        std::min(piece.end - piece.begin, kPieceBytes + kStartWindow) / kShortestReadingBytes + 1);
     readings.reserve(mostReadings);
     starts.reserve(mostReadings);
     log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
     piece.lastReadingEnd = piece.begin;
-    feedLocated(splitter, bytes, piece.begin, [&](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
+    const auto take = [&](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
         const LineOutcome outcome = piece.reader.take(line);
         if (outcome == LineOutcome::Reading) {
             readings.push_back(piece.reader.reading());
@@ -225,6 +226,15 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
             piece.lastProblemLine = piece.reader.lineNumber();
             piece.lastProblem = piece.reader.problem();
         }
-    });
+    };
+    // In blocks of a piece's length: a piece that a long line or a hole
+    // makes longer is never held whole.
+    for (std::uint64_t at = piece.begin; at < piece.end; at += kPieceBytes) {
+        if (!log_->read(at, static_cast<std::size_t>(std::min(kPieceBytes, piece.end - at)), bytes)) {
+            piece.whole = false;
+            return piece;
+        }
+        feedLocated(splitter, bytes, at, take);
+    }
     return piece;
 }

@@ -23,6 +23,9 @@ struct HistoryPiece {
     std::uint64_t begin = 0;  // its bytes: whole lines from begin to end
     std::uint64_t end = 0;
     bool whole = true;  // false when the log turned out shorter (emptied meanwhile)
+    // True when no line starts near the piece's place: its bytes are read
+    // with the piece before, and it holds nothing.
+    bool covered = false;
     // Its readings, summarized for the store as if they followed every
     // reading of the pieces before; and the last of them.
     ReadingStore::Prepared readings;
@@ -57,7 +60,8 @@ public:
 
 private:
     static std::uint64_t lastLineEnd(const OpenedLog& log, std::uint64_t size);
-    std::uint64_t pieceStart(std::size_t piece) const;
+    std::optional<std::uint64_t> pieceStart(std::size_t piece) const;
+    std::uint64_t pieceEnd(std::size_t piece) const;
     void work();
     HistoryPiece readPiece(std::size_t piece, std::string& bytes, std::vector<Reading>& readings,
                            std::vector<std::uint64_t>& starts) const;

@@ -126,6 +126,9 @@ bool LogFollower::takePiece(HistoryPiece& piece)
         history_.reset();
         return false;
     }
+    if (piece.covered) {
+        return true;
+    }
     if (reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue()) ||
         piece.readings.firstIndex() != store_.size()) {
         // The piece was read as if a reading started with it, but the one
@@ -134,12 +137,15 @@ bool LogFollower::takePiece(HistoryPiece& piece)
         // so and its readings are numbered from elsewhere: it is read again,
         // in order.
         std::string bytes;
-        if (!history_->log().read(piece.begin, static_cast<std::size_t>(piece.end - piece.begin), bytes)) {
-            history_.reset();
-            return false;
+        for (std::uint64_t at = piece.begin; at < piece.end; at += kMaxBytesPerLook) {
+            if (!history_->log().read(
+                    at, static_cast<std::size_t>(std::min<std::uint64_t>(kMaxBytesPerLook, piece.end - at)), bytes)) {
+                history_.reset();
+                return false;
+            }
+            takeLines(bytes, at);
+            offset_ = at + bytes.size();
         }
-        takeLines(bytes, piece.begin);
-        offset_ = piece.end;
         return true;
     }
     const std::uint64_t linesBefore = lineBase_ + reader_.lineNumber();

@@ -216,6 +216,34 @@ TEST_P(LogStore, AnswersFromTheLogAsItsLinesSayWhileItGrowsDuringItsHistory)
                       searchedColumns(truth.readings, 0, store.size(), 1600), "the whole run");
 }
 
+TEST(LogStoreOffsets, ReadingsPastFourGigabytesOfTheLogAreReadBackFromWhereTheyAre)
+{
+    // NUL bytes further than 32-bit offsets reach (sparse: they take no
+    // disk), across thousands of the pieces a long log is read in, then
+    // readings. A run of NUL bytes that long is no hole but a line too long.
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    const std::uint64_t hole = (std::uint64_t{1} << 32) + 12345;
+    std::mt19937 random(64);
+    const std::string readings = "\n" + writeLog(random, 3000, 4000);
+    {
+        std::ofstream log(path, std::ios::binary);
+        log.seekp(static_cast<std::streamoff>(hole));
+        log << readings;
+    }
+    LogFollower follower(path);
+    readAll(follower);
+
+    const LogTruth truth = readLineByLine(std::string(1, '\0') + readings);  // the NUL bytes as a short hole
+    const ReadingStore& store = follower.readings();
+    ASSERT_EQ(store.size(), truth.readings.size());
+    EXPECT_EQ(follower.runProblems(), truth.problems + 1);
+    EXPECT_EQ(follower.history().bytesRead, hole + readings.size());
+    expectSameReadings(store.readings(0, store.size()), truth.readings, 0, store.size());
+    expectSameColumns(store.columnExtremes(0, store.size(), 100), searchedColumns(truth.readings, 0, store.size(), 100),
+                      "the whole run");
+}
+
 TEST(LogStoreChanged, ReadingsOfALogThatChangedAreNotMadeUp)
 {
     ScratchDir dir;
