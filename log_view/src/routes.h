@@ -1,5 +1,6 @@
 // What log-view answers: a fixed set of routes, each answered from memory
-// (the compiled-in page, the readings); no part of a request ever names a file.
+// (the compiled-in page, the readings' summaries) or from the followed log
+// itself (a range's readings); no part of a request ever names a file.
 #pragma once
 
 #include <boost/beast/http/status.hpp>
