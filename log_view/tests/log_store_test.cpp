@@ -244,6 +244,27 @@ TEST(LogStoreOffsets, ReadingsPastFourGigabytesOfTheLogAreReadBackFromWhereTheyA
                       "the whole run");
 }
 
+TEST(LogStoreChanged, ALogEmptiedWhileItsHistoryIsReadStartsANewRun)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    std::mt19937 random(7);
+    writeWholeFile(path, writeLog(random, 4'000'000, 4000));
+    LogFollower follower(path);
+    ASSERT_TRUE(follower.poll());
+    EXPECT_FALSE(follower.history().done);
+    // Emptied and written again by a new monitor, however far the history got.
+    const std::string again = writeLog(random, 1000, 4000);
+    writeWholeFile(path, again);
+    readAll(follower);
+
+    const LogTruth truth = readLineByLine(again);
+    EXPECT_EQ(follower.status().runs, 2U);
+    ASSERT_EQ(follower.readings().size(), truth.readings.size());
+    expectSameReadings(follower.readings().readings(0, truth.readings.size()), truth.readings, 0,
+                       truth.readings.size());
+}
+
 TEST(LogStoreChanged, ReadingsOfALogThatChangedAreNotMadeUp)
 {
     ScratchDir dir;
