@@ -2,10 +2,8 @@
 // ends, as a Windows user's monitor.exe writes it, its CSV read over HTTP
 // from Linux and compared byte for byte; on a log in a folder named outside
 // the ANSI code page; and given a serial port or a folder, which it must
-// refuse without ever opening.
-//
-//   log_view_wine_test --exe=PATH/log-view.exe --wine=/usr/lib/wine/wine64
-//                      --wineserver=/usr/lib/wine/wineserver
+// refuse without ever opening. One Wine prefix serves every case of a run
+// (wine_run.h).
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -21,9 +19,8 @@
 
 #include "test_support/running_program.h"
 #include "test_support/scratch_dir.h"
-#include "test_support/test_arguments.h"
 #include "test_support/test_board.h"
-#include "wine_prefix.h"
+#include "wine_run.h"
 
 namespace {
 
@@ -32,13 +29,6 @@ constexpr int kStartWaitMs = 60'000;
 constexpr int kStopWaitMs = 20'000;
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr auto kFollowWait = std::chrono::seconds(20);
-
-struct Options {
-    std::string exe;
-    WineTools tools;
-};
-
-Options options;
 
 // One GET from 127.0.0.1:`port`, answered with "Connection: close" or not:
 // the whole answer, headers and all, as the server sent it.
@@ -105,41 +95,6 @@ void appendToFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
-// The prefix, made before the first case and thrown away after the last
-// (wineboot takes seconds). What keeps it from being made fails every case.
-class WineRun : public testing::Environment {
-public:
-    void SetUp() override { problem_ = makePrefix(); }
-    void TearDown() override { prefix_.reset(); }
-
-    const std::string& problem() const { return problem_; }
-    WinePrefix& prefix() { return *prefix_; }
-
-private:
-    std::string makePrefix()
-    {
-        if (!std::filesystem::is_regular_file(options.exe)) {
-            return "no log-view.exe at '" + options.exe + "': build it with the windows preset";
-        }
-        for (const std::string& tool : {options.tools.wine, options.tools.wineserver}) {
-            if (access(tool.c_str(), X_OK) != 0) {
-                return "Wine is missing: nothing to run at '" + tool + "'. Install Debian's wine64.";
-            }
-        }
-        prefix_ = std::make_unique<WinePrefix>();
-        std::string error;
-        if (!prefix_->create(options.tools, error)) {
-            return error + "\nWine said:\n" + prefix_->setupLog();
-        }
-        return "";
-    }
-
-    std::unique_ptr<WinePrefix> prefix_;
-    std::string problem_ = "the Wine prefix was never made";
-};
-
-WineRun* wineRun = nullptr;
-
 // Whether a file (a pty's device end) is opened by anyone while it is watched.
 class OpenWatch {
 public:
@@ -161,22 +116,14 @@ private:
     int fd_;
 };
 
-class LogViewExe : public testing::Test {
+class LogViewExe : public UnderWine {
 protected:
-    void SetUp() override { ASSERT_TRUE(wineRun->problem().empty()) << wineRun->problem(); }
-
-    WinePrefix& prefix() { return wineRun->prefix(); }
-
     // log-view.exe on `log`, in the scratch folder, on a port of its own;
     // `port` is 0 when it printed no address.
     std::unique_ptr<RunningProgram> startLogView(const std::string& log, int& port)
     {
-        Environment environment = prefix().environment();
-        // Wine reads the command line and the file names in the locale's
-        // character set, as a Linux user's terminal gives them.
-        environment.emplace_back("LC_ALL", "C.UTF-8");
         auto program = std::make_unique<RunningProgram>(
-            ProgramStart{{options.tools.wine, options.exe, "--port", "0", log}, work_.path(), environment});
+            ProgramStart{{tools().wine, exe(), "--port", "0", log}, work_.path(), utf8Environment()});
         port = 0;
         EXPECT_TRUE(program->waitForOutput("/\r\n", kStartWaitMs))
             << "no address; it printed: " << program->outputSoFar();
@@ -291,13 +238,5 @@ TEST_F(LogViewExe, RefusesASerialPortOrAFolderWithoutOpeningIt)
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (!takeOptions(
-            argc, argv,
-            {{"--exe", &options.exe}, {"--wine", &options.tools.wine}, {"--wineserver", &options.tools.wineserver}})) {
-        return 2;
-    }
-    wineRun = new WineRun;
-    testing::AddGlobalTestEnvironment(wineRun);  // gtest owns it from here
-    return RUN_ALL_TESTS();
+    return runUnderWine(argc, argv, "log-view.exe");
 }

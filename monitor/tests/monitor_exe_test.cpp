@@ -1,13 +1,7 @@
 // The Windows program, monitor.exe, as a Windows user meets it, run under
 // Wine: COM1 is a board on a pty, the program runs in a fresh working folder,
 // and its console (CR LF line ends), its log and its exit status are compared
-// byte for byte.
-//
-//   monitor_wine_tests --exe=PATH/monitor.exe --wine=/usr/lib/wine/wine64
-//                      --wineserver=/usr/lib/wine/wineserver
-//
-// One Wine prefix serves every case of a run; it is made once (wineboot takes
-// seconds) and thrown away at the end.
+// byte for byte. One Wine prefix serves every case of a run (wine_run.h).
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,8 +17,7 @@
 #include "relay_log.h"
 #include "test_support/running_program.h"
 #include "test_support/scratch_dir.h"
-#include "test_support/test_arguments.h"
-#include "wine_prefix.h"
+#include "wine_run.h"
 
 namespace {
 
@@ -52,52 +45,6 @@ constexpr std::uint8_t kCutWordByte = 0x00;
 const Bytes kWorkedExample = {0xEB, 0x40, 0x2A, 0x29, 0x89, 0x07, kCutWordByte};
 const char kWorkedExampleLines[] = "23.50\r\n 42\r\n23.45\r\n  7\r\n";
 
-struct Options {
-    std::string exe;
-    WineTools tools;
-};
-
-Options options;
-
-// The prefix, made before the first case and thrown away after the last.
-// What keeps it from being made fails every case, each saying why.
-class WineRun : public testing::Environment {
-public:
-    void SetUp() override { problem_ = makePrefix(); }
-    void TearDown() override { prefix_.reset(); }
-
-    // Empty when the prefix is ready.
-    const std::string& problem() const { return problem_; }
-    WinePrefix& prefix() { return *prefix_; }
-
-private:
-    std::string makePrefix()
-    {
-        if (!std::filesystem::is_regular_file(options.exe)) {
-            return "no monitor.exe at '" + options.exe +
-                   "': build it first (cmake --preset windows && cmake --build --preset windows)";
-        }
-        for (const std::string& tool : {options.tools.wine, options.tools.wineserver}) {
-            if (access(tool.c_str(), X_OK) != 0) {
-                return "Wine is missing: nothing to run at '" + tool +
-                       "'. Install Debian's wine64, or configure with MONITOR_WINDOWS_EXE empty to leave the "
-                       "Wine tests out.";
-            }
-        }
-        prefix_ = std::make_unique<WinePrefix>();
-        std::string error;
-        if (!prefix_->create(options.tools, error)) {
-            return "could not make a Wine prefix: " + error + "\nWine said:\n" + prefix_->setupLog();
-        }
-        return "";
-    }
-
-    std::unique_ptr<WinePrefix> prefix_;
-    std::string problem_ = "the Wine prefix was never made";
-};
-
-WineRun* wineRun = nullptr;
-
 std::string shortened(const std::string& text, std::size_t keep = 4000)
 {
     if (text.size() <= keep) {
@@ -106,12 +53,8 @@ std::string shortened(const std::string& text, std::size_t keep = 4000)
     return text.substr(0, keep) + "\n[... " + std::to_string(text.size() - keep) + " more bytes]";
 }
 
-class MonitorExe : public testing::Test {
+class MonitorExe : public UnderWine {
 protected:
-    void SetUp() override { ASSERT_TRUE(wineRun->problem().empty()) << wineRun->problem(); }
-
-    WinePrefix& prefix() { return wineRun->prefix(); }
-
     // A board on a new pty, with COM1 pointing at it.
     std::optional<PtyBoard> boardOnCom1()
     {
@@ -129,7 +72,7 @@ protected:
     std::unique_ptr<RunningProgram> startMonitor(const std::string& debug = "-all")
     {
         ProgramStart start;
-        start.argv = {options.tools.wine, options.exe};
+        start.argv = {tools().wine, exe()};
         start.workDir = work_.path();
         start.environment = prefix().environment(debug);
         return std::make_unique<RunningProgram>(start);
@@ -502,13 +445,5 @@ INSTANTIATE_TEST_SUITE_P(Runs, MonitorExeStartFailure,
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (!takeOptions(
-            argc, argv,
-            {{"--exe", &options.exe}, {"--wine", &options.tools.wine}, {"--wineserver", &options.tools.wineserver}})) {
-        return 2;
-    }
-    wineRun = new WineRun;
-    testing::AddGlobalTestEnvironment(wineRun);  // gtest owns it from here
-    return RUN_ALL_TESTS();
+    return runUnderWine(argc, argv, "monitor.exe");
 }

@@ -15,7 +15,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "board_sim/pty_board.h"
 #include "test_support/running_program.h"
@@ -97,17 +96,7 @@ private:
             return "unzip failed (exit status " + std::to_string(unzip.exitStatus) +
                    ", 127: apt-get install unzip): " + unzip.err;
         }
-        for (const std::string& tool : {options.tools.wine, options.tools.wineserver}) {
-            if (access(tool.c_str(), X_OK) != 0) {
-                return "Wine is missing: nothing to run at '" + tool + "' (apt-get install wine64)";
-            }
-        }
-        prefix_ = std::make_unique<WinePrefix>();
-        std::string error;
-        if (!prefix_->create(options.tools, error)) {
-            return "could not make a Wine prefix: " + error + "\nWine said:\n" + prefix_->setupLog();
-        }
-        return "";
+        return makeWinePrefix(options.tools, prefix_);
     }
 
     ScratchDir unpacked_;

@@ -215,3 +215,18 @@ void WinePrefix::pointComAt(const std::string& device) const
         std::abort();
     }
 }
+
+std::string makeWinePrefix(const WineTools& tools, std::unique_ptr<WinePrefix>& prefix)
+{
+    for (const std::string& tool : {tools.wine, tools.wineserver}) {
+        if (access(tool.c_str(), X_OK) != 0) {
+            return "Wine is missing: nothing to run at '" + tool + "' (apt-get install wine64)";
+        }
+    }
+    prefix = std::make_unique<WinePrefix>();
+    std::string error;
+    if (!prefix->create(tools, error)) {
+        return "could not make a Wine prefix: " + error + "\nWine said:\n" + prefix->setupLog();
+    }
+    return "";
+}

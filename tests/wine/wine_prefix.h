@@ -2,6 +2,7 @@
 // board's pty, with its wineserver kept running for the whole test run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,3 +57,7 @@ private:
     bool created_ = false;
     bool opensDevicesUnprivileged_ = false;
 };
+
+// Checks that the Wine tools are there and makes a prefix with them: "" with
+// `prefix` ready, else what kept it from being made, with what Wine said.
+std::string makeWinePrefix(const WineTools& tools, std::unique_ptr<WinePrefix>& prefix);
