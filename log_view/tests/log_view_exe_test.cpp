@@ -173,12 +173,7 @@ TEST_F(LogViewExe, FollowsACrLfLogAndServesItsCsv)
     appendToFile(work_.file("log_fac.txt"), "19.05\r\n  ");
     appendToFile(work_.file("log_fac.txt"), "0\r\n");
     const std::string grown = "reading,temperature,value\r\n1,23.50,42\r\n2,23.45,7\r\n3,19.05,0\r\n";
-    const auto deadline = std::chrono::steady_clock::now() + kFollowWait;
-    std::string csv;
-    while ((csv = bodyOf(httpGet(port, "/log.csv"))) != grown && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    EXPECT_EQ(csv, grown);
+    EXPECT_EQ(waitForBody(port, "/log.csv", grown), grown);
     EXPECT_NE(httpGet(port, "/").find("<title>log-view</title>"), std::string::npos);
 
     stop(*program);
