@@ -334,13 +334,7 @@ class SecurityTest(LogViewTestCase):
                 connection.sendall(data)
             except (BrokenPipeError, ConnectionResetError):
                 pass
-            answer = b""
-            try:
-                while chunk := connection.recv(65536):
-                    answer += chunk
-            except ConnectionResetError:
-                pass
-            return answer
+            return read_to_end(connection)
 
     def test_oversized_requests_are_refused(self):
         host = f"Host: 127.0.0.1:{self.view.port}\r\n".encode()
@@ -361,13 +355,17 @@ class SecurityTest(LogViewTestCase):
     def test_a_stalled_client_holds_no_one_up_and_the_client_count_is_bounded(self):
         host = f"127.0.0.1:{self.view.port}"
         stalled = []
-        try:
-            # Pages that asked for the live stream and then read nothing.
-            for _ in range(40):
+
+        def stall(count):
+            """Pages that ask for the live stream and then read nothing."""
+            for _ in range(count):
                 connection = socket.create_connection(("127.0.0.1", self.view.port))
                 connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
                 connection.sendall(f"GET /events HTTP/1.1\r\nHost: {host}\r\n\r\n".encode())
                 stalled.append(connection)
+
+        try:
+            stall(40)
             more = [(2000 + i % 500, i % 256) for i in range(20_000)]
             self.write_log(reading_lines(more), mode="a")
             total = len(SAMPLE) + len(more)
@@ -376,11 +374,7 @@ class SecurityTest(LogViewTestCase):
             self.assertEqual(self.view.status()["count"], total)
             # Then more such pages, up to the bound: a connection still waiting
             # for its request would give up its place, these do not.
-            for _ in range(24):
-                connection = socket.create_connection(("127.0.0.1", self.view.port))
-                connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-                connection.sendall(f"GET /events HTTP/1.1\r\nHost: {host}\r\n\r\n".encode())
-                stalled.append(connection)
+            stall(24)
             self.assertTrue(wait_for_busy(self.view.port, host), "log-view took in more clients than it serves")
         finally:
             for connection in stalled:
