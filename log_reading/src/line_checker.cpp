@@ -1,5 +1,6 @@
 #include "log_reading/line_checker.h"
 
+#include "line_end.h"
 #include "log_reading/log_format.h"
 #include "log_reading/number_format.h"
 #include "log_reading/reading_line.h"
@@ -8,14 +9,6 @@
 namespace log_reading {
 
 namespace {
-
-std::string_view withoutCarriageReturn(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return line;
-}
 
 CheckedLine problem(const std::string& what, std::string_view line)
 {

@@ -2,20 +2,13 @@
 
 #include <utility>
 
+#include "line_end.h"
 #include "log_reading/number_format.h"
 #include "quoted_line.h"
 
 namespace log_reading {
 
 namespace {
-
-std::string_view withoutCarriageReturn(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return line;
-}
 
 AssembledLine readingOf(std::int32_t hundredths, std::int32_t value)
 {
