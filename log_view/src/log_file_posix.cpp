@@ -54,7 +54,7 @@ bool isLog(const struct stat& facts, LogLook& look)
     if (S_ISREG(facts.st_mode)) {
         return true;
     }
-    look.unreadable = S_ISDIR(facts.st_mode) ? "is a folder, not a log" : "is not a regular file";
+    look.unreadable = S_ISDIR(facts.st_mode) ? kIsAFolder : kIsNoRegularFile;
     return false;
 }
 

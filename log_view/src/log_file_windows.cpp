@@ -98,12 +98,12 @@ bool namesADevice(const std::wstring& path)
 bool refusedBeforeOpening(const std::wstring& path, LogLook& look)
 {
     if (namesADevice(path)) {
-        look.unreadable = "is not a regular file";
+        look.unreadable = kIsNoRegularFile;
         return true;
     }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        look.unreadable = "is a folder, not a log";
+        look.unreadable = kIsAFolder;
         return true;
     }
     return attributes == INVALID_FILE_ATTRIBUTES && isMissing(GetLastError());
@@ -113,11 +113,11 @@ bool refusedBeforeOpening(const std::wstring& path, LogLook& look)
 bool isLog(const ReadHandle& file, const BY_HANDLE_FILE_INFORMATION& facts, LogLook& look)
 {
     if ((facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        look.unreadable = "is a folder, not a log";
+        look.unreadable = kIsAFolder;
         return false;
     }
     if (GetFileType(file.handle()) != FILE_TYPE_DISK) {
-        look.unreadable = "is not a regular file";
+        look.unreadable = kIsNoRegularFile;
         return false;
     }
     return true;

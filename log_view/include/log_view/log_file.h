@@ -23,13 +23,18 @@ struct FileIdentity {
 // again between two looks, past where the last look got to, shows by its start.
 constexpr std::size_t kLogHeadBytes = 64;
 
+// What `LogLook::unreadable` says of a file that is plainly no log, in the
+// same words on every system.
+constexpr char kIsAFolder[] = "is a folder, not a log";
+constexpr char kIsNoRegularFile[] = "is not a regular file";
+
 struct LogLook {
     FileIdentity identity;
     std::uint64_t size = 0;
     std::string head;   // the first kLogHeadBytes (or all, when it is shorter)
     std::string bytes;  // what was read, from the offset asked for
     // After a look that found a file there but could not follow it, why
-    // ("is a folder, not a log"); empty when there was no file at all.
+    // (kIsAFolder); empty when there was no file at all.
     std::string unreadable;
 };
 
