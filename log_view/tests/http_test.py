@@ -13,15 +13,10 @@ import threading
 import time
 import unittest
 
-from log_view_kit import (LOG_VIEW, EventStream, LogView, LogViewTestCase, STEP_TIMEOUT_S, free_port, http_request,
-                          reading_lines, stop_process, wait_for, wait_until)
+from log_view_kit import (LOG_VIEW, EventStream, LogView, LogViewTestCase, STEP_TIMEOUT_S, expected_csv, free_port,
+                          http_request, reading_lines, stop_process, wait_for, wait_until)
 
 SAMPLE = [(2350, 42), (2345, 7), (0, 0), (1638300, 255), (2000, 100)]
-
-
-def expected_csv(readings):
-    rows = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in enumerate(readings, start=1))
-    return ("reading,temperature,value\r\n" + rows).encode()
 
 
 class CsvTest(LogViewTestCase):

@@ -77,6 +77,12 @@ def reading_lines(readings, line_end="\n"):
     return "".join(f"{t // 100}.{t % 100:02d}{line_end}{v:3d}{line_end}" for t, v in readings)
 
 
+def expected_csv(readings):
+    """log-view's /log.csv of (hundredths, value) pairs, numbered from 1."""
+    rows = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in enumerate(readings, start=1))
+    return ("reading,temperature,value\r\n" + rows).encode()
+
+
 def log_readings(text):
     """The whole readings in a log's text, as (temperature text, value) pairs."""
     lines = text.replace("\r\n", "\n").split("\n")

@@ -9,7 +9,7 @@ import re
 import subprocess
 import unittest
 
-from log_view_kit import LogViewTestCase, STEP_TIMEOUT_S
+from log_view_kit import LogViewTestCase, STEP_TIMEOUT_S, expected_csv, reading_lines
 
 LOG_PLOT = os.environ.get("LOG_PLOT_EXE", "")
 
@@ -17,7 +17,7 @@ WHOLE = [(2000, 10), (2100, 20), (2200, 30)]
 
 
 def lines(readings, line_end="\n"):
-    return "".join(f"{t // 100}.{t % 100:02d}{line_end}{v:3d}{line_end}" for t, v in readings).encode()
+    return reading_lines(readings, line_end).encode()
 
 
 def nuls(count):
@@ -111,8 +111,7 @@ class SameReadingsTest(LogViewTestCase):
                 self.assertEqual(metric(metrics, "logview_temperature"), latest and latest["temperature"],
                                  "the latest reading in /metrics")
                 self.assertEqual(status["problems"], 0, status["lastProblem"])
-                rows = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in enumerate(readings, 1))
-                self.assertEqual(csv, "reading,temperature,value\r\n" + rows, "log-view's /log.csv")
+                self.assertEqual(csv, expected_csv(readings).decode(), "log-view's /log.csv")
 
 
 if __name__ == "__main__":
