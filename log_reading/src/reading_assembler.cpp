@@ -20,9 +20,10 @@ AssembledLine readingOf(std::int32_t hundredths, std::int32_t value)
 
 AssembledLine ReadingAssembler::takeUnusual(const SplitLine& line)
 {
-    if (tailTaken_) {
-        tailTaken_ = false;
-        if (!line.tooLong && withoutCarriageReturn(line.text) == takenTail_) {
+    if (takenTail_) {
+        const bool isTakenTail = !line.tooLong && withoutCarriageReturn(line.text) == *takenTail_;
+        takenTail_.reset();
+        if (isTakenTail) {
             return {};  // the line end of the reading already taken
         }
         // More than a line end after a whole value line: the monitor never
@@ -61,7 +62,7 @@ AssembledLine ReadingAssembler::problem(std::string what)
 
 AssembledLine ReadingAssembler::takeTail(const SplitLine& tail)
 {
-    if (tailTaken_ || tail.tooLong || tail.text.empty() || !checker_.expectingValue()) {
+    if (takenTail_ || tail.tooLong || tail.text.empty() || !checker_.expectingValue()) {
         return {};
     }
     // Tried on a copy: bytes that are not a whole value line yet may be one
@@ -72,7 +73,6 @@ AssembledLine ReadingAssembler::takeTail(const SplitLine& tail)
         return {};
     }
     checker_ = trial;
-    tailTaken_ = true;
     takenTail_ = std::string(withoutCarriageReturn(tail.text));
     return readingOf(temperature_, checked.number);
 }

@@ -54,7 +54,7 @@ public:
     // Each line the splitter ends, in order.
     AssembledLine take(const SplitLine& line)
     {
-        if (tailTaken_ || line.onlyNulBytes) {
+        if (takenTail_ || line.onlyNulBytes) {
             return takeUnusual(line);
         }
         return takeChecked(line);
@@ -87,8 +87,7 @@ private:
     std::int32_t temperature_ = 0;  // hundredths, of the temperature line taken last
     std::uint64_t temperatureLine_ = 0;
     std::optional<LeftOutLine> headlessValue_;
-    bool tailTaken_ = false;
-    std::string takenTail_;  // its text without a "\r"
+    std::optional<std::string> takenTail_;  // a tail taken as a reading, its text without a "\r"
     std::string problem_;
 };
 
