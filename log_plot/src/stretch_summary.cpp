@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "log_reading/line_end.h"
 #include "log_reading/reading_line.h"
 #include "reading_spool.h"
 
@@ -17,18 +18,10 @@ constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 // dozens of them in that much; a stretch of something else is not cut.
 constexpr std::size_t kSearchBytes = 1024;
 
-std::string_view withoutCarriageReturn(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return line;
-}
-
 // A temperature line exactly as the monitor writes it, where a stretch may start.
 bool isPlainTemperatureLine(std::string_view line)
 {
-    line = withoutCarriageReturn(line);
+    line = log_reading::withoutCarriageReturn(line);
     return line.find('\0') == std::string_view::npos &&
            log_reading::classifyLine(line).form == log_reading::LineForm::Temperature;
 }

@@ -1,6 +1,6 @@
 #include "log_reading/line_checker.h"
 
-#include "line_end.h"
+#include "log_reading/line_end.h"
 #include "log_reading/log_format.h"
 #include "log_reading/number_format.h"
 #include "log_reading/reading_line.h"

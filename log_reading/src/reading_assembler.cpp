@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "line_end.h"
+#include "log_reading/line_end.h"
 #include "log_reading/number_format.h"
 #include "quoted_line.h"
 

@@ -4,8 +4,8 @@
 
 namespace log_reading {
 
-// A line as the splitter gives it (its "\n" removed), without the "\r" of a
-// CR LF line end, as monitor.exe writes them.
+// A log line, its "\n" already removed, without the "\r" of a CR LF line
+// end, as monitor.exe writes them.
 inline std::string_view withoutCarriageReturn(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r') {
