@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "located_lines.h"
+#include "log_reading/line_end.h"
 #include "log_reading/line_splitter.h"
 #include "log_reading/log_format.h"
 #include "log_reading/reading_line.h"
@@ -26,10 +27,8 @@ constexpr unsigned kMostThreads = 16;
 
 bool isTemperatureLine(std::string_view line)
 {
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return log_reading::classifyLine(line).form == log_reading::LineForm::Temperature;
+    return log_reading::classifyLine(log_reading::withoutCarriageReturn(line)).form ==
+           log_reading::LineForm::Temperature;
 }
 
 }  // namespace
