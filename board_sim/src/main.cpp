@@ -75,7 +75,7 @@ void sleepUntil(const timespec& due)
 }
 
 // Sends generated readings at the asked rate until the count is reached
-// (true) or a stop is asked for or the line fails (false).
+// (true) or a stop is asked for (false); a line that fails throws.
 bool sendGeneratedReadings(PtyBoard& board, const Options& options)
 {
     ReadingGenerator generator(options.seed);

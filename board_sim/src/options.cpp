@@ -17,7 +17,7 @@ const char kUsage[] = "Usage: board-sim [--link PATH] [--hex BYTES | --file FILE
                       "is the device to open (for the monitor: COM1_DEVICE=<device>).\n"
                       "\n"
                       "  --link PATH   also make PATH a symbolic link to the device (removed at exit)\n"
-                      "  --hex BYTES   send these bytes, in hex, e.g. \"EB 40 2A\" or EB402A\n"
+                      "  --hex BYTES   send these bytes, two hex digits each: \"EB 40 2A\" or EB402A\n"
                       "  --file FILE   send the bytes of FILE as they are (at most 256 MiB)\n"
                       "  --rate N      generated readings per second, 0.01 to 1000000, or 0: as fast as\n"
                       "                possible (default 4)\n"
@@ -68,22 +68,29 @@ bool isKnownOption(const std::string& name)
            isOneOf(name, std::begin(kOtherOptions), std::end(kOtherOptions));
 }
 
+bool isByteSeparator(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) || c == ',';
+}
+
+// Each byte is two hex digits written together ("EB 40 2A", "EB402A"); what
+// separates bytes may come only between them, so "1 2 3 4" is refused
+// rather than read as 12 34.
 std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text)
 {
-    std::string digits;
-    for (char c : text) {
-        if (std::isxdigit(static_cast<unsigned char>(c))) {
-            digits += c;
-        } else if (!std::isspace(static_cast<unsigned char>(c)) && c != ',') {
+    std::vector<std::uint8_t> bytes;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (isByteSeparator(text[i])) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
             return std::nullopt;
         }
-    }
-    if (digits.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, kHexBase)));
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, kHexBase)));
+        i += 2;
     }
     return bytes;
 }
@@ -204,7 +211,7 @@ void applyOption(Options& options, const std::string& name, const std::string& v
     if (name == "--link") {
         options.linkPath = value;
     } else if (name == "--hex") {
-        options.bytes = validOrRefused(parseHex(value), "--hex: not hex bytes: " + value);
+        options.bytes = validOrRefused(parseHex(value), "--hex: not hex bytes, two digits each: " + value);
     } else if (name == "--file") {
         options.bytes = readFileBytes(value);
     } else if (name == "--rate") {

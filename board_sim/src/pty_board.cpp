@@ -106,17 +106,23 @@ bool PtyBoard::send(const std::uint8_t* bytes, std::size_t count)
         ssize_t written = write(boardFd_, bytes + sent, count - sent);
         if (written >= 0) {
             sent += static_cast<std::size_t>(written);
-        } else if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitForRoom()) {
-            return false;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            // A line that fails is no stop: whoever started the board must
+            // not take the run for one that played it all.
+            throw std::runtime_error(describeErrno("cannot send to the device"));
+        } else {
+            waitForRoom();
         }
     }
     return true;
 }
 
-bool PtyBoard::waitForRoom() const
+void PtyBoard::waitForRoom() const
 {
     pollfd entry{boardFd_, POLLOUT, 0};
-    return poll(&entry, 1, kRoomWaitMs) >= 0;
+    if (poll(&entry, 1, kRoomWaitMs) < 0 && errno != EINTR) {
+        throw std::runtime_error(describeErrno("cannot wait for room on the device"));
+    }
 }
 
 bool PtyBoard::waitUntilRead() const

@@ -80,6 +80,11 @@ TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
         {"--count", "2.5"},
         {"--hex", "EB 4"},
         {"--hex", "XY"},
+        // Each byte two digits written together: a space never splits one.
+        {"--hex", "1 2 3 4"},
+        {"--hex", "E B"},
+        {"--hex", "EB4 0"},
+        {"--hex", "EB 40 2"},
         {"--file", "/no/such/file"},
         {"--bogus", "1"},
         {"stray"},
@@ -148,6 +153,7 @@ TEST(BoardSim, SaysWhichArgumentIsWrong)
         {{"--hex", "EB", "--hex", "40"}, "--hex is given twice"},
         {{"--rate", "4", "--count", "2", "--rate", "5"}, "--rate is given twice"},
         {{"--link", "a", "--link", "b"}, "--link is given twice"},
+        {{"--hex", "1 2 3 4"}, "--hex: not hex bytes, two digits each: 1 2 3 4"},
     };
     for (const Case& test : cases) {
         ProgramStart start{{BOARD_SIM_EXE}, "", {}};
@@ -157,6 +163,17 @@ TEST(BoardSim, SaysWhichArgumentIsWrong)
         EXPECT_EQ(end.exitStatus, 2) << test.message;
         EXPECT_EQ(end.out, "") << test.message;
         EXPECT_EQ(end.err.rfind("board-sim: " + test.message + "\n\nUsage: board-sim ", 0), 0u) << end.err;
+    }
+}
+
+// Bytes may stand together or apart, in either case, but each is two digits.
+TEST(BoardSim, TakesHexBytesTogetherOrApart)
+{
+    for (const char* hex : {"EB402A298907", "eb 40 2a 29 89 07", " EB\t40  2A,29 89\n07 "}) {
+        BoardSimRun run = runBoardSimAndMonitor({"--hex", hex});
+
+        EXPECT_EQ(run.log, "23.50\n 42\n23.45\n  7\n") << hex;
+        EXPECT_EQ(run.board.exitStatus, 0) << hex;
     }
 }
 
@@ -242,6 +259,42 @@ TEST(BoardSim, WithNobodyReadingItsOutputRemovesItsLinkAndFails)
     EXPECT_EQ(end.exitStatus, 1);
     EXPECT_EQ(end.err, "board-sim: cannot write the device's name to standard output\n");
     EXPECT_FALSE(std::filesystem::is_symlink(board.link)) << "the link outlived board-sim";
+}
+
+// A send that the line refuses is a failed run, not a finished one: a
+// write of the board's to its end of the pty is made to fail with EIO
+// (strace's fault injection, on the real program), the first one or a
+// later one.
+TEST(BoardSim, SaysSoAndFailsWhenTheLineRefusesASend)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* failingWrite;  // counted among the writes to the pty
+    };
+    const Case cases[] = {
+        {{"--hex", "EB 40 2A"}, "1"},
+        {{"--count", "3", "--rate", "0"}, "1"},
+        {{"--count", "3", "--rate", "0"}, "2"},
+        {{"--rate", "1000"}, "3"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments[0] + " " + test.arguments[1] + ", write " + test.failingWrite);
+        ScratchDir dir;
+        const std::string link = dir.file("com1");
+        ProgramStart start{{"strace", "-o", "/dev/null", "-P", "/dev/ptmx", "-e", "trace=write", "-e",
+                            std::string("inject=write:error=EIO:when=") + test.failingWrite, BOARD_SIM_EXE, "--link",
+                            link},
+                           "",
+                           // LeakSanitizer cannot work under ptrace: off in the sanitizer build.
+                           {{"ASAN_OPTIONS", "detect_leaks=0"}}};
+        start.argv.insert(start.argv.end(), test.arguments.begin(), test.arguments.end());
+        ProgramEnd end = runProgram(start, kProgramTimeoutMs);
+
+        EXPECT_TRUE(end.exited);
+        EXPECT_EQ(end.exitStatus, 1);
+        EXPECT_EQ(end.err, "board-sim: cannot send to the device: Input/output error\n");
+        EXPECT_FALSE(std::filesystem::is_symlink(link)) << "the link outlived board-sim";
+    }
 }
 
 // What is at `path` now: its type, and the target of a link or the bytes of a file.

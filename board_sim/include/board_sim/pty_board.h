@@ -23,8 +23,8 @@ public:
     const std::string& devicePath() const { return devicePath_; }
 
     // Sends all of `bytes`, waiting while the device's queue is full. False
-    // when the line failed, a signal interrupted the wait, or the stop flag
-    // (see stopWhen) was raised.
+    // when the stop flag (see stopWhen) was raised; throws std::runtime_error
+    // when the line failed.
     bool send(const std::vector<std::uint8_t>& bytes);
     bool send(const std::uint8_t* bytes, std::size_t count);
 
@@ -58,9 +58,10 @@ private:
     PtyBoard(int boardFd, int deviceFd, std::string devicePath);
 
     bool stopRaised() const { return stop_ != nullptr && *stop_; }
-    // Waits a little for room in the device's queue; false when a signal
-    // came (which means stop, as for the rest of send).
-    bool waitForRoom() const;
+    // Waits a little for room in the device's queue; throws when the wait
+    // itself failed. A signal only ends it early: whether that meant stop
+    // is for the stop flag to say.
+    void waitForRoom() const;
 
     int boardFd_ = -1;
     int deviceFd_ = -1;
