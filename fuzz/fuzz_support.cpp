@@ -10,12 +10,23 @@ namespace fuzz {
 
 namespace {
 
+// TMPDIR when it is set; else memory, where there is a file system in it:
+// the log targets write a file or two a run, and a disk halves their speed.
+std::string baseFolder()
+{
+    const char* chosen = std::getenv("TMPDIR");
+    if (chosen != nullptr && *chosen != '\0') {
+        return chosen;
+    }
+    std::error_code ignored;
+    return std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "/tmp";
+}
+
 class ScratchFolder {
 public:
     ScratchFolder()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fuzz-XXXXXX";
+        std::string pattern = baseFolder() + "/fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             broken("cannot make a scratch folder at " + pattern);
         }
