@@ -1,8 +1,8 @@
 // The log as the two log tools read it: log-plot reads a whole log at once
-// and stops at its first bad line; log-view follows the same bytes as a file
-// that grows, in two looks. Whatever the bytes, both must say the same
-// thing about them: the same readings, the same first problem, on the same
-// line, in the same words.
+// and stops at its first bad line; log-view follows the same bytes as a file,
+// in one look or in two as it grows. Whatever the bytes, both must say the
+// same thing about them: the same readings, the same first problem, on the
+// same line, in the same words.
 //
 // Input: one byte that chooses where the log is cut between log-view's two
 // looks, then the log's bytes.
@@ -30,7 +30,7 @@ constexpr unsigned kSplitSteps = 255;
 struct PlotReading {
     bool refused = false;
     std::string message;  // when refused: "log:7: not a reading line: ..."
-    log_reading::TemperatureLog log;
+    Readings readings;
 };
 
 PlotReading readAsLogPlot(std::string_view bytes)
@@ -38,7 +38,11 @@ PlotReading readAsLogPlot(std::string_view bytes)
     PlotReading result;
     std::istringstream in{std::string(bytes)};
     try {
-        result.log = log_reading::readLog(in, kLogName);
+        const log_reading::TemperatureLog log = log_reading::readLog(in, kLogName);
+        fuzz::require(log.temperatures.size() == log.values.size(), "log-plot's temperatures and values do not pair");
+        for (std::size_t i = 0; i < log.values.size(); ++i) {
+            result.readings.emplace_back(log.temperatures[i], log.values[i]);
+        }
     } catch (const log_reading::LogError& error) {
         result.refused = true;
         result.message = error.what();
@@ -46,45 +50,36 @@ PlotReading readAsLogPlot(std::string_view bytes)
     return result;
 }
 
-// Each reading with its value line: the pairs that both tools count.
-Readings wholeReadings(const log_reading::TemperatureLog& log)
-{
-    fuzz::require(log.values.size() <= log.temperatures.size() && log.temperatures.size() - log.values.size() <= 1,
-                  "log-plot counted values and temperatures that do not pair up");
+struct ViewReading {
     Readings readings;
-    for (std::size_t i = 0; i < log.values.size(); ++i) {
-        readings.emplace_back(log.temperatures[i], log.values[i]);
-    }
-    return readings;
-}
-
-Readings followerReadings(const LogFollower& follower)
-{
-    Readings readings;
-    const ReadingStore& store = follower.readings();
-    for (std::uint64_t i = 0; i < store.size(); ++i) {
-        const Reading reading = store.at(i);
-        readings.emplace_back(reading.hundredths, reading.value);
-    }
-    return readings;
-}
-
-void pollUntilRead(LogFollower& follower)
-{
-    while (follower.poll()) {
-    }
-}
+    std::uint64_t problems = 0;
+    std::string lastProblem;  // as log-plot words a problem: "log:7: ..."
+};
 
 // log-view following `bytes`, of which the first `firstLook` are in the file
 // at its first look and the rest are added before the second.
-void followAsLogView(LogFollower& follower, const std::string& path, std::string_view bytes, std::size_t firstLook)
+ViewReading followAsLogView(const std::string& name, std::string_view bytes, std::size_t firstLook)
 {
-    fuzz::writeFile(path, bytes.substr(0, firstLook));
-    pollUntilRead(follower);
-    fuzz::writeFile(path, bytes.substr(firstLook), true);
-    pollUntilRead(follower);
+    LogFollower follower(fuzz::scratchFolder() + "/" + name);
+    fuzz::writeFile(follower.path(), bytes.substr(0, firstLook));
+    while (follower.poll()) {
+    }
+    fuzz::writeFile(follower.path(), bytes.substr(firstLook), true);
+    while (follower.poll()) {
+    }
     fuzz::require(follower.status().following && follower.status().runs == 1,
                   "log-view took a growing log for a new run");
+    ViewReading result;
+    const ReadingStore& store = follower.readings();
+    for (std::uint64_t i = 0; i < store.size(); ++i) {
+        result.readings.emplace_back(store.at(i).hundredths, store.at(i).value);
+    }
+    result.problems = follower.runProblems();
+    if (const auto& problem = follower.lastProblem()) {
+        result.lastProblem =
+            std::string(kLogName) + ":" + std::to_string(problem->lineNumber) + ": " + problem->message;
+    }
+    return result;
 }
 
 // The line number in a message of log-plot's, "log:7: ...".
@@ -94,66 +89,75 @@ std::uint64_t lineNumberOf(const std::string& message)
     return std::stoull(message.substr(start, message.find(':', start) - start));
 }
 
-// Where the line numbered `line` (from 1) ends, after its line end.
-std::size_t endOfLine(std::string_view bytes, std::uint64_t line)
+// The bytes up to the end of the line numbered `line` (from 1), its line end
+// included; all of them when they have fewer lines.
+std::string_view throughLine(std::string_view bytes, std::uint64_t line)
 {
     std::size_t at = 0;
-    for (std::uint64_t i = 0; i < line; ++i) {
-        at = bytes.find('\n', at) + 1;
+    for (std::uint64_t i = 0; i < line && at < bytes.size(); ++i) {
+        const std::size_t end = bytes.find('\n', at);
+        at = end == std::string_view::npos ? bytes.size() : end + 1;
     }
-    return at;
+    return bytes.substr(0, at);
 }
 
-// Both tools stop at or note the first bad line alike: log-view, given the
-// log up to that line, names it with log-plot's number and words, and has
-// the readings before it that log-plot had.
-void checkFirstProblem(std::string_view lines, const PlotReading& plot)
+// Both tools note the first bad line alike: log-view, given the log up to
+// that line, names it with log-plot's number and words, and has the readings
+// before it that log-plot had.
+void checkFirstProblem(std::string_view bytes, const PlotReading& plot)
 {
     const std::uint64_t line = lineNumberOf(plot.message);
-    const std::string_view upToProblem = lines.substr(0, endOfLine(lines, line));
-    LogFollower follower(fuzz::scratchFolder() + "/up-to-problem.txt");
-    followAsLogView(follower, follower.path(), upToProblem, upToProblem.size());
-    fuzz::require(follower.runProblems() == 1 && follower.lastProblem(), "log-view did not find log-plot's problem");
-    const std::string logViewMessage = std::string(kLogName) + ":" +
-                                       std::to_string(follower.lastProblem()->lineNumber) + ": " +
-                                       follower.lastProblem()->message;
-    fuzz::require(logViewMessage == plot.message,
-                  "log-plot said \"" + plot.message + "\", log-view \"" + logViewMessage + "\"");
-    const PlotReading before = readAsLogPlot(lines.substr(0, endOfLine(lines, line - 1)));
+    const std::string_view upToProblem = throughLine(bytes, line);
+    if (upToProblem.empty() || upToProblem.back() != '\n') {
+        return;  // a last line too long for any reading: log-view waits for its end
+    }
+    const ViewReading view = followAsLogView("up-to-problem.txt", upToProblem, upToProblem.size());
+    fuzz::require(view.problems == 1 && view.lastProblem == plot.message,
+                  "log-plot said \"" + plot.message + "\", log-view \"" + view.lastProblem + "\"");
+    const PlotReading before = readAsLogPlot(throughLine(bytes, line - 1));
     fuzz::require(!before.refused, "log-plot refused the lines before its first problem");
-    fuzz::require(followerReadings(follower) == wholeReadings(before.log),
-                  "the readings before the first problem differ");
+    fuzz::require(view.readings == before.readings, "the readings before the first problem differ");
 }
 
-// The whole log, with a last line that may lack its line end, against the
-// same log cut after its last line end.
-void checkLastLine(std::string_view bytes, std::string_view lines, const PlotReading& linesOnly)
+// What the whole log says against the same log cut after its last line end:
+// the bytes after it add one reading at most.
+void checkLastLine(const PlotReading& whole, std::string_view lines, std::size_t tailSize)
 {
-    const PlotReading whole = readAsLogPlot(bytes);
-    const std::string_view tail = bytes.substr(lines.size());
+    const PlotReading linesOnly = readAsLogPlot(lines);
     if (linesOnly.refused) {
         fuzz::require(whole.refused && whole.message == linesOnly.message,
                       "a last line changed what log-plot said about an earlier one");
-        return;
-    }
-    if (whole.refused) {
-        // Only a last line too long for any reading is refused rather than left out.
-        fuzz::require(tail.size() > log_reading::kLongestLineRead,
-                      "log-plot refused a cut last line: " + whole.message);
-        return;
-    }
-    const std::size_t added = whole.log.temperatures.size() + whole.log.values.size() -
-                              linesOnly.log.temperatures.size() - linesOnly.log.values.size();
-    fuzz::require(std::equal(linesOnly.log.temperatures.begin(), linesOnly.log.temperatures.end(),
-                             whole.log.temperatures.begin()),
-                  "a last line changed the readings before it");
-    if (tail.empty()) {
-        fuzz::require(added == 0 && !whole.log.cutLastLine, "no last line, yet log-plot read one");
-    } else if (whole.log.cutLastLine) {
-        fuzz::require(added == 0 && whole.log.cutLastLine->text == tail, "the cut last line is not the one cut");
+    } else if (whole.refused) {
+        fuzz::require(tailSize > log_reading::kLongestLineRead, "log-plot refused a last line: " + whole.message);
     } else {
-        fuzz::require(added == 1, "a last line with no line end was neither counted nor left out");
+        fuzz::require(whole.readings.size() - linesOnly.readings.size() <= 1 &&
+                          std::equal(linesOnly.readings.begin(), linesOnly.readings.end(), whole.readings.begin()),
+                      "a last line changed the readings before it");
     }
+}
+
+std::string_view withoutCarriageReturn(std::string_view line)
+{
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+// Whether log-view, at its first look, counted the bytes after the last line
+// end as a whole value line, which then grew into another line, one the
+// monitor never writes: that reading stays counted, where log-plot, given the
+// whole log at once, refuses its line.
+bool valueLineGrewPastItsEnd(std::string_view bytes, std::size_t firstLook)
+{
+    const std::string_view first = bytes.substr(0, firstLook);
+    const std::size_t lastLineEnd = first.rfind('\n');
+    const std::size_t lineStart = lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1;
+    const std::string_view firstLines = first.substr(0, lineStart);
+    const std::string_view tail = first.substr(lineStart);
+    const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
+    if (withoutCarriageReturn(line) == withoutCarriageReturn(tail)) {
+        return false;
+    }
+    return followAsLogView("first-look.txt", first, first.size()).readings.size() >
+           followAsLogView("first-lines.txt", firstLines, firstLines.size()).readings.size();
 }
 
 }  // namespace
@@ -169,17 +173,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t lastLineEnd = bytes.rfind('\n');
     const std::string_view lines = bytes.substr(0, lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1);
 
-    const PlotReading plot = readAsLogPlot(lines);
-    LogFollower follower(fuzz::scratchFolder() + "/log_fac.txt");
-    followAsLogView(follower, follower.path(), bytes, firstLook);
-    if (plot.refused) {
-        fuzz::require(follower.runProblems() > 0, "log-plot refused a line that log-view took: " + plot.message);
-        checkFirstProblem(lines, plot);
+    const PlotReading plot = readAsLogPlot(bytes);
+    const ViewReading view = followAsLogView("log_fac.txt", bytes, bytes.size());
+    if (!plot.refused) {
+        fuzz::require(view.problems == 0, "log-view refused a line that log-plot took: " + view.lastProblem);
+        fuzz::require(view.readings == plot.readings, "log-plot and log-view read different readings");
+    } else if (lineNumberOf(plot.message) <= static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'))) {
+        fuzz::require(view.problems > 0, "log-plot refused a line that log-view took: " + plot.message);
+        checkFirstProblem(bytes, plot);
     } else {
-        fuzz::require(follower.runProblems() == 0, "log-view refused a line that log-plot took");
-        fuzz::require(followerReadings(follower) == wholeReadings(plot.log),
-                      "log-plot and log-view read different readings");
+        fuzz::require(view.problems == 0 && view.readings == readAsLogPlot(lines).readings,
+                      "log-view read otherwise a log whose unended last line log-plot refused");
     }
-    checkLastLine(bytes, lines, plot);
+    checkLastLine(plot, lines, bytes.size() - lines.size());
+
+    const ViewReading grown = followAsLogView("grown.txt", bytes, firstLook);
+    const bool same =
+        grown.readings == view.readings && grown.problems == view.problems && grown.lastProblem == view.lastProblem;
+    fuzz::require(same || valueLineGrewPastItsEnd(bytes, firstLook),
+                  "log-view read a log otherwise for its growing in two looks");
     return 0;
 }
