@@ -1,8 +1,9 @@
 // What a client sends log-view, as its connections take it: bytes in pieces
-// into Beast's request parser with log-view's limits, each request parsed
-// answered by the routes, keep-alive requests one after another. Every answer
-// must be one log-view gives, and every /api/range answer must hold exactly
-// the readings that a plain walk over the run's readings finds.
+// into its request reader (Beast's parser under log-view's limits), each
+// request read answered by the routes, keep-alive requests one after another.
+// Every answer and refusal must be one log-view gives, and every /api/range
+// answer must hold exactly the readings that a plain walk over the run's
+// readings finds.
 //
 // Input: one byte that chooses the run (no readings, a few, or enough to
 // span many blocks of the store), one that chooses the size of the pieces the
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "fuzz_support.h"
 #include "log_view/host_check.h"
 #include "log_view/log_follower.h"
+#include "log_view/request_reader.h"
 #include "routes.h"
 
 namespace beast = boost::beast;
@@ -32,9 +32,6 @@ namespace http = beast::http;
 
 namespace {
 
-// As log-view's connections set them (http_session.cpp).
-constexpr std::uint32_t kMaxHeaderBytes = 8 * 1024;
-constexpr std::uint64_t kMaxBodyBytes = 1024;
 constexpr std::uint16_t kPort = 8740;
 constexpr char kBoundAddress[] = "127.0.0.1";
 // As /api/range answers: up to this many readings a column come whole.
@@ -287,13 +284,27 @@ void checkAnswer(const ServedRun& run, const HttpRequest& request, const Reply& 
     fuzz::require(request.method() == http::verb::get || request.method() == http::verb::head,
                   "answered a method other than GET and HEAD");
     fuzz::require(reply.response.find(http::field::content_type) != reply.response.end(), "an answer with no type");
-    if (target.rfind("/api/range?", 0) == 0) {
-        const std::optional<RangeAsked> asked = rangeAsked(target);
+    // An absolute target (RFC 9112, 3.2.2) names its path after its authority.
+    const std::size_t authority = target.find("://");
+    const std::string_view origin = absoluteForm && authority != std::string_view::npos
+                                        ? target.substr(std::min(target.find('/', authority + 3), target.size()))
+                                        : target;
+    if (origin.rfind("/api/range?", 0) == 0) {
+        const std::optional<RangeAsked> asked = rangeAsked(origin);
         fuzz::require(asked.has_value(), "a range answered for a query that is none: " + std::string(target));
         fuzz::require(asked->from >= 1 && asked->from <= asked->to && asked->columns >= 1,
                       "a range answered that makes no sense: " + std::string(target));
         checkRange(run, *asked, reply.response.body());
     }
+}
+
+void checkRefusal(const RequestReader& reader)
+{
+    const std::array<http::status, 3> known = {http::status::bad_request, http::status::payload_too_large,
+                                               http::status::request_header_fields_too_large};
+    fuzz::require(std::find(known.begin(), known.end(), reader.refusal()) != known.end(),
+                  "a refusal log-view never gives: " + std::to_string(static_cast<int>(reader.refusal())));
+    fuzz::require(!reader.refusalText().empty(), "a refusal that says nothing");
 }
 
 // ---- a connection's requests, as log-view's session reads them -----------------
@@ -324,51 +335,37 @@ private:
         std::copy_n(bytes_.data(), size, static_cast<char*>(room.data()));
         buffer_.commit(size);
         bytes_.remove_prefix(size);
-        requestBytes_ += size;
         return true;
     }
 
+    // True when the connection goes on to another request.
     bool serveOneRequest()
     {
-        http::request_parser<http::string_body> parser;
-        parser.header_limit(kMaxHeaderBytes);
-        parser.body_limit(kMaxBodyBytes);
-        requestBytes_ = buffer_.size();
+        RequestReader reader;
         for (;;) {
-            beast::error_code error;
-            if (buffer_.size() > 0) {
-                buffer_.consume(parser.put(buffer_.data(), error));
-            }
-            const bool tooLarge =
-                requestBytes_ > (parser.is_header_done() ? kMaxHeaderBytes + kMaxBodyBytes : kMaxHeaderBytes);
-            if (error == http::error::header_limit || error == http::error::body_limit || tooLarge ||
-                (error && error != http::error::need_more)) {
-                return false;  // refused, and the connection closed
-            }
-            // No route takes a body: a request with one is refused once its
-            // header is in, before any of the body is parsed (Beast 1.74's
-            // chunk parser asserts on some bodies that come in small pieces).
-            if (parser.is_header_done() && (parser.chunked() || parser.content_length().value_or(0) > 0)) {
-                return false;
-            }
-            if (parser.is_done()) {
+            switch (reader.take(buffer_)) {
+            case RequestReader::Progress::NeedMore:
+                if (!receiveMore()) {
+                    return false;  // the client is gone
+                }
                 break;
-            }
-            if (requestBytes_ > kMaxHeaderBytes + kMaxBodyBytes || !receiveMore()) {
+            case RequestReader::Progress::Refused:
+                checkRefusal(reader);
                 return false;
+            case RequestReader::Progress::Complete: {
+                const HttpRequest& request = reader.request();
+                const Reply reply = run_.routes.answer(request);
+                checkAnswer(run_, request, reply);
+                return reply.streamed == Streamed::No && request.keep_alive() && !reader.bodyLeftUnread();
+            }
             }
         }
-        const HttpRequest& request = parser.get();
-        const Reply reply = run_.routes.answer(request);
-        checkAnswer(run_, request, reply);
-        return reply.streamed == Streamed::No && request.keep_alive();
     }
 
     const ServedRun& run_;
     std::string_view bytes_;
     std::size_t pieceBytes_;
     beast::flat_buffer buffer_;
-    std::size_t requestBytes_ = 0;
 };
 
 }  // namespace
