@@ -1,14 +1,16 @@
-// The log as the two log tools read it: log-plot reads a whole log at once
-// and stops at its first bad line; log-view follows the same bytes as a file,
-// in one look or in two as it grows. Whatever the bytes, both must say the
-// same thing about them: the same readings, the same first problem, on the
-// same line, in the same words.
+// The log as the two log tools read it: log-plot reads a whole log and stops
+// at its first bad line, as a stream (readLog) and as a file, in stretches
+// and blocks on threads (its chart's summary); log-view follows the same bytes
+// as a file, in one look or in two as it grows. Whatever the bytes, all must
+// say the same thing about them: the same readings, the same first problem,
+// on the same line, in the same words.
 //
 // Input: one byte that chooses where the log is cut between log-view's two
-// looks, then the log's bytes.
+// looks and how log-plot cuts it into stretches, then the log's bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "log_plot/log_summary.h"
 #include "log_reading/log_format.h"
 #include "log_reading/log_reader.h"
 #include "log_view/log_follower.h"
@@ -136,6 +139,61 @@ void checkLastLine(const PlotReading& whole, std::string_view lines, std::size_t
     }
 }
 
+bool sameLeftOut(const std::optional<log_reading::LeftOutLine>& a, const std::optional<log_reading::LeftOutLine>& b)
+{
+    return a.has_value() == b.has_value() && (!a || (a->lineNumber == b->lineNumber && a->text == b->text));
+}
+
+bool samePoints(const std::vector<log_plot::SeriesPoint>& a, const std::vector<log_plot::SeriesPoint>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x.index == y.index && x.value == y.value; });
+}
+
+bool sameSummary(const log_plot::LogSummary& a, const log_plot::LogSummary& b)
+{
+    const bool sameFigures = a.readingCount == b.readingCount && a.temperatureSum == b.temperatureSum &&
+                             (a.readingCount == 0 || (a.lowestTemperature == b.lowestTemperature &&
+                                                      a.highestTemperature == b.highestTemperature));
+    return sameFigures && samePoints(a.temperaturePoints, b.temperaturePoints) &&
+           samePoints(a.valuePoints, b.valuePoints) && sameLeftOut(a.cutLastLine, b.cutLastLine) &&
+           sameLeftOut(a.loneTemperature, b.loneTemperature) && sameLeftOut(a.headlessValue, b.headlessValue) &&
+           a.nulBytes == b.nulBytes;
+}
+
+// log-plot's chart of the log read as a file, in stretches and blocks small
+// enough (chosen by `choice`) that a short log is cut as a day's log is,
+// against its chart of the same log read whole as a stream.
+void checkChartSummary(std::string_view bytes, std::uint8_t choice)
+{
+    constexpr std::uint64_t kMostStretchBytes = 32;
+    constexpr std::uint64_t kMostBlockReadings = 4;
+    constexpr unsigned kMostThreads = 3;
+    constexpr std::uint64_t kColumns = 5;  // few, so that columns hold blocks and split them
+    const std::string path = fuzz::scratchFolder() + "/chart.txt";
+    fuzz::writeFile(path, bytes);
+    std::string streamError;
+    log_plot::LogSummary expected;
+    try {
+        std::istringstream in{std::string(bytes)};
+        expected = log_plot::summarizeReadings(log_reading::readLog(in, path), kColumns);
+    } catch (const log_reading::LogError& error) {
+        streamError = error.what();
+    }
+    const log_plot::ReadPlan plan{1 + choice % kMostStretchBytes, 1 + choice / kMostStretchBytes % kMostBlockReadings,
+                                  1 + choice % kMostThreads};
+    try {
+        const log_plot::LogSummary summary = log_plot::summarizeLog(path, kColumns, plan);
+        fuzz::require(streamError.empty(),
+                      "log-plot's file reader took a log its stream reader refuses: " + streamError);
+        fuzz::require(sameSummary(summary, expected),
+                      "log-plot charts a log read as a file otherwise than as a stream");
+    } catch (const log_reading::LogError& error) {
+        fuzz::require(error.what() == streamError, std::string("log-plot's file reader said \"") + error.what() +
+                                                       "\", its stream reader \"" + streamError + "\"");
+    }
+}
+
 std::string_view withoutCarriageReturn(std::string_view line)
 {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
@@ -186,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "log-view read otherwise a log whose unended last line log-plot refused");
     }
     checkLastLine(plot, lines, bytes.size() - lines.size());
+    checkChartSummary(bytes, data[0]);
 
     const ViewReading grown = followAsLogView("grown.txt", bytes, firstLook);
     const bool same =
