@@ -100,7 +100,8 @@ struct ServedRun {
     Routes routes;
 };
 
-constexpr std::array<std::size_t, 3> kRunSizes = {0, 7, 70'000};  // 70,000: more than one chunk of the store
+// 20,000: blocks of the store at two levels, and more than it keeps in memory.
+constexpr std::array<std::size_t, 3> kRunSizes = {0, 7, 20'000};
 
 const ServedRun& servedRun(std::uint8_t choice)
 {

@@ -74,8 +74,8 @@ ViewReading followAsLogView(const std::string& name, std::string_view bytes, std
                   "log-view took a growing log for a new run");
     ViewReading result;
     const ReadingStore& store = follower.readings();
-    for (std::uint64_t i = 0; i < store.size(); ++i) {
-        result.readings.emplace_back(store.at(i).hundredths, store.at(i).value);
+    for (const Reading& reading : store.readings(0, store.size())) {
+        result.readings.emplace_back(reading.hundredths, reading.value);
     }
     result.problems = follower.runProblems();
     if (const auto& problem = follower.lastProblem()) {
