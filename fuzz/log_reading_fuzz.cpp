@@ -8,12 +8,19 @@
 // Input: one byte that chooses where the log is cut between log-view's two
 // looks and how log-plot cuts it into stretches, then the log's bytes.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -161,17 +168,48 @@ bool sameSummary(const log_plot::LogSummary& a, const log_plot::LogSummary& b)
            a.nulBytes == b.nulBytes;
 }
 
-// log-plot's chart of the log read as a file, in stretches and blocks small
-// enough (chosen by `choice`) that a short log is cut as a day's log is,
-// against its chart of the same log read whole as a stream.
-void checkChartSummary(std::string_view bytes, std::uint8_t choice)
+// Bytes fed to the FIFO at `path` from a thread of its own, as a pipe gives
+// log-plot a log; the writer gives up when no reader comes within a second.
+class FifoWriter {
+public:
+    FifoWriter(const std::string& path, std::string_view bytes) : thread_([path, bytes] { feed(path, bytes); }) {}
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+    ~FifoWriter() { thread_.join(); }
+
+private:
+    static void feed(const std::string& path, std::string_view bytes)
+    {
+        constexpr int kLooks = 2000;
+        constexpr std::chrono::microseconds kLookInterval{500};
+        int fd = -1;
+        for (int look = 0; look < kLooks && fd < 0; ++look) {
+            fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                std::this_thread::sleep_for(kLookInterval);
+            }
+        }
+        // A reader that stopped early takes no more: EPIPE (SIGPIPE is ignored) ends the feed.
+        while (fd >= 0 && !bytes.empty()) {
+            const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+            if (written < 0 && errno != EAGAIN) {
+                break;
+            }
+            bytes.remove_prefix(written > 0 ? static_cast<std::size_t>(written) : 0);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+
+    std::thread thread_;
+};
+
+// log-plot's chart of the log at `path` against its chart of the same log
+// read whole as a stream.
+void checkChartOf(const std::string& path, std::string_view bytes, const log_plot::ReadPlan& plan)
 {
-    constexpr std::uint64_t kMostStretchBytes = 32;
-    constexpr std::uint64_t kMostBlockReadings = 4;
-    constexpr unsigned kMostThreads = 3;
     constexpr std::uint64_t kColumns = 5;  // few, so that columns hold blocks and split them
-    const std::string path = fuzz::scratchFolder() + "/chart.txt";
-    fuzz::writeFile(path, bytes);
     std::string streamError;
     log_plot::LogSummary expected;
     try {
@@ -180,18 +218,36 @@ void checkChartSummary(std::string_view bytes, std::uint8_t choice)
     } catch (const log_reading::LogError& error) {
         streamError = error.what();
     }
-    const log_plot::ReadPlan plan{1 + choice % kMostStretchBytes, 1 + choice / kMostStretchBytes % kMostBlockReadings,
-                                  1 + choice % kMostThreads};
     try {
         const log_plot::LogSummary summary = log_plot::summarizeLog(path, kColumns, plan);
-        fuzz::require(streamError.empty(),
-                      "log-plot's file reader took a log its stream reader refuses: " + streamError);
-        fuzz::require(sameSummary(summary, expected),
-                      "log-plot charts a log read as a file otherwise than as a stream");
+        fuzz::require(streamError.empty(), "log-plot took from " + path + " a log it refuses whole: " + streamError);
+        fuzz::require(sameSummary(summary, expected), "log-plot charts a log from " + path + " otherwise");
     } catch (const log_reading::LogError& error) {
-        fuzz::require(error.what() == streamError, std::string("log-plot's file reader said \"") + error.what() +
-                                                       "\", its stream reader \"" + streamError + "\"");
+        fuzz::require(error.what() == streamError, std::string("log-plot said \"") + error.what() +
+                                                       "\" of a log it refuses whole with \"" + streamError + "\"");
     }
+}
+
+// log-plot reading the log as a file, in stretches and blocks small enough
+// (chosen by `choice`) that a short log is cut as a day's log is, and as a
+// pipe, read once.
+void checkChartSummary(std::string_view bytes, std::uint8_t choice)
+{
+    constexpr std::uint64_t kMostStretchBytes = 32;
+    constexpr std::uint64_t kMostBlockReadings = 4;
+    constexpr unsigned kMostThreads = 3;
+    const std::string file = fuzz::scratchFolder() + "/chart.txt";
+    fuzz::writeFile(file, bytes);
+    checkChartOf(file, bytes,
+                 {1 + choice % kMostStretchBytes, 1 + choice / kMostStretchBytes % kMostBlockReadings,
+                  1 + choice % kMostThreads});
+    static const std::string kFifo = [] {
+        std::string path = fuzz::scratchFolder() + "/chart.fifo";
+        fuzz::require(::mkfifo(path.c_str(), S_IRUSR | S_IWUSR) == 0, "cannot make a FIFO at " + path);
+        return path;
+    }();
+    const FifoWriter writer(kFifo, bytes);
+    checkChartOf(kFifo, bytes, {});
 }
 
 std::string_view withoutCarriageReturn(std::string_view line)
@@ -219,6 +275,14 @@ bool valueLineGrewPastItsEnd(std::string_view bytes, std::size_t firstLook)
 }
 
 }  // namespace
+
+// NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A pipe whose reader stopped early fails the writer's write, and kills nobody.
+    std::signal(SIGPIPE, SIG_IGN);
+    return 0;
+}
 
 // NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
