@@ -8,16 +8,6 @@
 
 namespace log_reading {
 
-namespace {
-
-AssembledLine readingOf(std::int32_t hundredths, std::int32_t value)
-{
-    // The checker has kept the value within 0..255.
-    return {AssembledLine::Kind::Reading, {hundredths, static_cast<std::uint8_t>(value)}};
-}
-
-}  // namespace
-
 AssembledLine ReadingAssembler::takeUnusual(const SplitLine& line)
 {
     if (takenTail_) {
@@ -40,11 +30,9 @@ AssembledLine ReadingAssembler::takeChecked(const SplitLine& line)
     CheckedLine checked = line.tooLong ? checker_.checkTooLong(line.text) : checker_.check(line.text);
     switch (checked.kind) {
     case LineKind::Temperature:
-        temperature_ = checked.number;
-        temperatureLine_ = checker_.lineNumber();
-        return {};
+        return temperature(checked.number);
     case LineKind::Value:
-        return readingOf(temperature_, checked.number);
+        return reading(checked.number);
     case LineKind::HeadlessValue:
         headlessValue_ = LeftOutLine{checker_.lineNumber(), std::string(withoutCarriageReturn(line.text))};
         return {};
@@ -74,7 +62,7 @@ AssembledLine ReadingAssembler::takeTail(const SplitLine& tail)
     }
     checker_ = trial;
     takenTail_ = std::string(withoutCarriageReturn(tail.text));
-    return readingOf(temperature_, checked.number);
+    return reading(checked.number);
 }
 
 std::optional<LeftOutLine> ReadingAssembler::loneTemperature() const

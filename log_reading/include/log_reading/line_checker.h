@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "log_reading/log_format.h"
 #include "log_reading/reading_line.h"
 
 namespace log_reading {
@@ -36,6 +37,13 @@ public:
     // A line longer than any reading line, of which only `start` was kept:
     // counted, and refused with its start quoted.
     CheckedLine checkTooLong(std::string_view start);
+    // The lines the monitor itself writes, told from their bytes at once:
+    // when `line` is one of them ("23.50", "  7", a "\r" after either), of
+    // the kind expected next and in range, it is taken as check() takes it,
+    // its number set, and true is returned; otherwise nothing changes and
+    // check() says what the line is. A log holds little else, and this is
+    // most of the time a long log takes to read.
+    bool checkCommon(std::string_view line, std::int32_t& number);
     // A line that holds nothing (a hole's NUL bytes): counted, nothing else.
     void skipLine() { ++lineNumber_; }
 
@@ -52,5 +60,85 @@ private:
     bool expectingValue_ = false;
     bool checkedAny_ = false;
 };
+
+namespace detail {
+
+constexpr std::int32_t kNotCommon = -1;
+constexpr std::int32_t kDecimalBase = 10;
+// The widest temperature line, "16383.00".
+constexpr std::size_t kLongestTemperatureLine = 8;
+
+inline std::int32_t digitOf(char c)
+{
+    return static_cast<std::int32_t>(static_cast<unsigned char>(c)) - '0';
+}
+
+inline bool isDigit(char c)
+{
+    return static_cast<unsigned>(digitOf(c)) < static_cast<unsigned>(kDecimalBase);
+}
+
+// "23.50" as 2350: digits with no leading zero (but "0.50"), the point, two
+// decimals, in range; kNotCommon for any other line.
+inline std::int32_t commonTemperature(std::string_view line)
+{
+    const std::size_t size = line.size();
+    const std::size_t pointAt = size - kTemperatureDecimals - 1;
+    if (size < kTemperatureDecimals + 2 || size > kLongestTemperatureLine || line[pointAt] != kDecimalPoint ||
+        !isDigit(line[size - 1]) || !isDigit(line[size - 2]) || (pointAt > 1 && line[0] == '0')) {
+        return kNotCommon;
+    }
+    std::int32_t whole = 0;
+    for (std::size_t i = 0; i < pointAt; ++i) {
+        if (!isDigit(line[i])) {
+            return kNotCommon;
+        }
+        whole = whole * kDecimalBase + digitOf(line[i]);
+    }
+    const std::int32_t hundredths = whole * static_cast<std::int32_t>(kHundredthsPerDegree) +
+                                    digitOf(line[size - 2]) * kDecimalBase + digitOf(line[size - 1]);
+    return hundredths <= kMaxTemperatureHundredths ? hundredths : kNotCommon;
+}
+
+// "  7", " 42", "255": right-aligned in three characters with no leading
+// zero, in range; kNotCommon for any other line.
+inline std::int32_t commonValue(std::string_view line)
+{
+    static_assert(kValueFieldWidth == 3, "a value line is three characters");
+    if (line.size() != kValueFieldWidth || !isDigit(line[2])) {
+        return kNotCommon;
+    }
+    const std::int32_t ones = digitOf(line[2]);
+    if (line[0] == ' ') {
+        if (line[1] == ' ') {
+            return ones;
+        }
+        return isDigit(line[1]) && line[1] != '0' ? digitOf(line[1]) * kDecimalBase + ones : kNotCommon;
+    }
+    if (!isDigit(line[0]) || line[0] == '0' || !isDigit(line[1])) {
+        return kNotCommon;
+    }
+    const std::int32_t value = (digitOf(line[0]) * kDecimalBase + digitOf(line[1])) * kDecimalBase + ones;
+    return value <= kMaxValue ? value : kNotCommon;
+}
+
+}  // namespace detail
+
+inline bool LineChecker::checkCommon(std::string_view line, std::int32_t& number)
+{
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    // A first line that is a value is the rest of a reading, which check() tells.
+    const std::int32_t common = expectingValue_ ? detail::commonValue(line) : detail::commonTemperature(line);
+    if (common == detail::kNotCommon) {
+        return false;
+    }
+    ++lineNumber_;
+    checkedAny_ = true;
+    expectingValue_ = !expectingValue_;
+    number = common;
+    return true;
+}
 
 }  // namespace log_reading

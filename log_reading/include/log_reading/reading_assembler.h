@@ -57,6 +57,11 @@ public:
         if (takenTail_ || line.onlyNulBytes) {
             return takeUnusual(line);
         }
+        std::int32_t number = 0;
+        const bool wasExpectingValue = checker_.expectingValue();
+        if (!line.tooLong && checker_.checkCommon(line.text, number)) {
+            return wasExpectingValue ? reading(number) : temperature(number);
+        }
         return takeChecked(line);
     }
     // The log's bytes after its last line end so far, as the splitter holds
@@ -82,6 +87,17 @@ private:
     AssembledLine takeUnusual(const SplitLine& line);
     AssembledLine takeChecked(const SplitLine& line);
     AssembledLine problem(std::string what);
+    AssembledLine temperature(std::int32_t hundredths)
+    {
+        temperature_ = hundredths;
+        temperatureLine_ = checker_.lineNumber();
+        return {};
+    }
+    // The checker has kept the value within 0..255.
+    AssembledLine reading(std::int32_t value) const
+    {
+        return {AssembledLine::Kind::Reading, {temperature_, static_cast<std::uint8_t>(value)}};
+    }
 
     LineChecker checker_;
     std::int32_t temperature_ = 0;  // hundredths, of the temperature line taken last
