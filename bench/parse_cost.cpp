@@ -33,9 +33,8 @@ std::string generatedLog(std::size_t readings, const char* lineEnd)
     char line[32];
     for (std::size_t i = 0; i < readings; ++i) {
         hundredths = std::clamp(hundredths + step(random), 0, kHighestHundredths);
-        const int written =
-            std::snprintf(line, sizeof line, "%d.%02d%s%3d%s", hundredths / 100, hundredths % 100, lineEnd,
-                          static_cast<int>(i * 7 % 256), lineEnd);
+        const int written = std::snprintf(line, sizeof line, "%d.%02d%s%3d%s", hundredths / 100, hundredths % 100,
+                                          lineEnd, static_cast<int>(i * 7 % 256), lineEnd);
         log.append(line, static_cast<std::size_t>(written));
     }
     return log;

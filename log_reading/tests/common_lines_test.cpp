@@ -72,9 +72,15 @@ const std::vector<Line> kLines = {
     {"7", false},
     {"2550", false},
     {"\t42", false},
-    {"4\x00" "2"s, false},
-    {"23\x00" ".50"s, false},
-    {"2\x00" "3.50"s, false},
+    {"4\x00"
+     "2"s,
+     false},
+    {"23\x00"
+     ".50"s,
+     false},
+    {"2\x00"
+     "3.50"s,
+     false},
     {"\xff\xfe\xfd", false},
     {"23.5\xb5", false},
     {"abc", false},
@@ -85,8 +91,8 @@ const std::vector<Line> kLines = {
     {std::string(kLongestLineRead - 3, '1') + ".00", false},
 };
 
-void expectSameChecks(const LineChecker& general, const LineChecker& common, const CheckedLine& expected,
-                      LineKind kind, std::int32_t number)
+void expectSameChecks(const LineChecker& general, const LineChecker& common, const CheckedLine& expected, LineKind kind,
+                      std::int32_t number)
 {
     EXPECT_EQ(expected.kind, kind);
     EXPECT_EQ(expected.number, number);
