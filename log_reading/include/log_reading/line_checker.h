@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "log_reading/line_end.h"
 #include "log_reading/log_format.h"
 #include "log_reading/reading_line.h"
 
@@ -126,9 +127,7 @@ inline std::int32_t commonValue(std::string_view line)
 
 inline bool LineChecker::checkCommon(std::string_view line, std::int32_t& number)
 {
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
+    line = withoutCarriageReturn(line);
     // A first line that is a value is the rest of a reading, which check() tells.
     const std::int32_t common = expectingValue_ ? detail::commonValue(line) : detail::commonTemperature(line);
     if (common == detail::kNotCommon) {
