@@ -88,6 +88,8 @@ const std::vector<Line> kLines = {
     {"\r42", false},
     {"1.0\r0", false},
     {std::string(kLongestLineRead, '7'), false},
+    {std::string(kLongestLineRead + 1, '7'), false},
+    {"23.50" + std::string(kLongestLineRead, ' '), false},
     {std::string(kLongestLineRead - 3, '1') + ".00", false},
 };
 
@@ -188,10 +190,11 @@ private:
 
 // `log` cut into lines, in pieces of `pieceSize` bytes, each line taken by
 // the assembler and by the general way alone: the same outcome, reading,
-// message and line number each time, and the same loose ends at the end.
-void expectSameAssembly(const std::string& log, std::size_t pieceSize)
+// message and line number each time. A line longer than `longestLine` is
+// refused by its start, even where that start is a reading line.
+void expectSameAssembly(const std::string& log, std::size_t pieceSize, std::size_t longestLine = kLongestLineRead)
 {
-    LineSplitter splitter(kLongestLineRead);
+    LineSplitter splitter(longestLine);
     ReadingAssembler assembler;
     GeneralAssembly general;
     std::uint64_t readings = 0;
@@ -266,6 +269,8 @@ TEST(CommonLines, ALogOfEveryKindOfLineReadsTheSameBothWays)
         SCOPED_TRACE(pieceSize);
         expectSameAssembly(log, pieceSize);
         expectSameAssembly("  7\n" + log + "23.4", pieceSize);
+        // "23.50" is all that is kept of "23.500" or of "23.50\r".
+        expectSameAssembly(log, pieceSize, std::string_view("23.50").size());
     }
 }
 
