@@ -1,11 +1,14 @@
 #include "log_plot/axis_ticks.h"
 
+#include "log_reading/log_format.h"
+
 namespace log_plot {
 
 namespace {
 
 constexpr std::int64_t kNiceMultipliers[] = {1, 2, 5};
 constexpr std::int64_t kDecade = 10;
+constexpr std::int64_t kHundredthsPerTenth = 10;
 
 std::int64_t floorToStep(std::int64_t number, std::int64_t step)
 {
@@ -46,6 +49,17 @@ AxisRange niceRange(std::int64_t low, std::int64_t high, int mostIntervals)
 {
     const std::int64_t step = niceStep(high - low, mostIntervals);
     return {floorToStep(low, step), ceilToStep(high, step), step};
+}
+
+int labelDecimals(std::int64_t stepHundredths)
+{
+    if (stepHundredths % log_reading::kHundredthsPerDegree == 0) {
+        return 0;
+    }
+    if (stepHundredths % kHundredthsPerTenth == 0) {
+        return 1;
+    }
+    return log_reading::kTemperatureDecimals;
 }
 
 }  // namespace log_plot

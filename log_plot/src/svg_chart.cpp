@@ -16,7 +16,6 @@ using log_reading::formatCount;
 using log_reading::formatHundredths;
 using log_reading::kHundredthsPerDegree;
 using log_reading::kMaxValue;
-using log_reading::kTemperatureDecimals;
 using log_reading::readingsPhrase;
 
 static_assert(kChartColumns == kPlotWidth, "a series has a point or two for each pixel column");
@@ -57,7 +56,6 @@ constexpr std::int64_t kFlatTemperatureMargin = kHundredthsPerDegree;
 constexpr double kLoneReadingMargin = 0.5;
 constexpr double kHalf = 0.5;
 constexpr std::int64_t kFirstReading = 1;
-constexpr std::int64_t kHundredthsPerTenth = 10;
 
 struct ChartAxes {
     LinearScale readingX;
@@ -66,17 +64,6 @@ struct ChartAxes {
     AxisRange temperature;
     std::int64_t readingCount;
 };
-
-// Whole degrees for steps of whole degrees, and so on, so labels carry no
-// zeros that mean nothing.
-int labelDecimals(std::int64_t stepHundredths)
-{
-    if (stepHundredths % kHundredthsPerDegree == 0)
-        return 0;
-    if (stepHundredths % kHundredthsPerTenth == 0)
-        return 1;
-    return kTemperatureDecimals;
-}
 
 LinearScale readingScale(std::int64_t readingCount)
 {

@@ -1,6 +1,10 @@
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 #include "log_plot/axis_ticks.h"
+#include "log_reading/number_format.h"
 
 namespace log_plot {
 namespace {
@@ -57,6 +61,37 @@ TEST(NiceRange, WidensToWholeStepsAroundTheData)
         EXPECT_EQ(range.high, c.range.high) << c.low << ".." << c.high;
         EXPECT_EQ(range.step, c.range.step) << c.low << ".." << c.high;
     }
+}
+
+// The table that log-view's page is held to as well: both draw the same labels.
+TEST(TemperatureAxis, EveryLabelIsItsGridLinesValue)
+{
+    std::ifstream table(TEMPERATURE_AXIS_CASES);
+    ASSERT_TRUE(table) << TEMPERATURE_AXIS_CASES;
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::int64_t low = 0;
+        std::int64_t high = 0;
+        int mostIntervals = 0;
+        std::string bar;
+        fields >> low >> high >> mostIntervals >> bar;
+        std::vector<std::string> expected;
+        for (std::string label; fields >> label;) {
+            expected.push_back(label);
+        }
+        const AxisRange range = niceRange(low, high, mostIntervals);
+        std::vector<std::string> labels;
+        for (const std::int64_t tick : ticksBetween(range.low, range.high, range.step)) {
+            labels.push_back(log_reading::formatHundredths(tick, labelDecimals(range.step)));
+        }
+        EXPECT_EQ(labels, expected) << line;
+        ++cases;
+    }
+    EXPECT_GT(cases, 0) << "no case read from " << TEMPERATURE_AXIS_CASES;
 }
 
 }  // namespace

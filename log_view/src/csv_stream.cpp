@@ -25,9 +25,10 @@ constexpr int kHexBase = 16;
 // (for HTTP/1.1), so that a CSV cut short is told from a whole one.
 class CsvStream : public std::enable_shared_from_this<CsvStream> {
 public:
-    CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower)
+    CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, std::uint64_t begin,
+              std::uint64_t end)
         : stream_(std::move(stream)), slot_(std::move(slot)), follower_(follower), run_(follower.status().runs),
-          end_(follower.readings().size())
+          end_(std::min(end, follower.readings().size())), next_(std::min(begin, end_))
     {
     }
 
@@ -103,7 +104,7 @@ private:
     const LogFollower& follower_;
     std::uint64_t run_;
     std::uint64_t end_;
-    std::uint64_t next_ = 0;
+    std::uint64_t next_;
     bool chunked_ = false;
     bool ended_ = false;
     std::string rows_;
@@ -112,7 +113,8 @@ private:
 
 }  // namespace
 
-void streamCsv(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, const HttpResponse& header)
+void streamCsv(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, const HttpResponse& header,
+               std::uint64_t begin, std::uint64_t end)
 {
-    std::make_shared<CsvStream>(std::move(stream), std::move(slot), follower)->start(header);
+    std::make_shared<CsvStream>(std::move(stream), std::move(slot), follower, begin, end)->start(header);
 }

@@ -6,7 +6,8 @@
 #include "client_connection.h"
 #include "log_view/log_follower.h"
 
-// Sends `header`, then the rows of the run as it is now, each piece once the
-// client has taken the one before; a new run starting meanwhile cuts it short.
+// Sends `header`, then the rows of readings [begin, end) of the run as it is
+// now (an end past it cut to it), each piece once the client has taken the
+// one before; a new run starting meanwhile cuts it short.
 void streamCsv(boost::beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower,
-               const HttpResponse& header);
+               const HttpResponse& header, std::uint64_t begin, std::uint64_t end);

@@ -13,8 +13,12 @@ namespace net = boost::asio;
 
 namespace {
 
-// A page hears at least this often, so a connection gone dead is noticed.
-constexpr std::chrono::seconds kHeartbeatInterval{15};
+// A page hears at least this often, so that it can tell a quiet board on a
+// live connection from a connection gone dead, without asking.
+constexpr std::chrono::seconds kHeartbeatInterval{5};
+// An event of its own type: the page's EventSource hands it to a listener
+// of its own, and a reader of the updates (data only) passes over it.
+const char kKeepAlive[] = "event: alive\ndata: 1\n\n";
 // The most readings one update carries: more than a followed chart shows,
 // and a page that missed more reads the range instead.
 constexpr std::uint64_t kMaxTailReadings = 2000;
@@ -27,8 +31,8 @@ const char kReconnectAdvice[] = "retry: 1000\n\n";
 // what changes meanwhile goes into the next one.
 class EventClient : public std::enable_shared_from_this<EventClient> {
 public:
-    EventClient(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower)
-        : stream_(std::move(stream)), slot_(std::move(slot)), follower_(follower)
+    EventClient(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, const TimeMarks& arrivals)
+        : stream_(std::move(stream)), slot_(std::move(slot)), follower_(follower), arrivals_(arrivals)
     {
     }
 
@@ -59,7 +63,7 @@ public:
     void heartbeat()
     {
         if (!closed() && !writing_) {
-            out_ = ":\n\n";  // a comment line: the page ignores it, a dead connection fails on it
+            out_ = kKeepAlive;  // a dead connection fails on it
             write();
         }
     }
@@ -73,7 +77,7 @@ private:
             sentCount_ = 0;
         }
         out_ += "data: ";
-        out_ += updateJson(follower_, sentCount_, kMaxTailReadings);
+        out_ += updateJson(follower_, arrivals_, sentCount_, kMaxTailReadings);
         out_ += "\n\n";
         sentCount_ = follower_.readings().size();
     }
@@ -126,6 +130,7 @@ private:
     beast::tcp_stream stream_;
     std::optional<ClientSlot> slot_;
     const LogFollower& follower_;
+    const TimeMarks& arrivals_;
     std::string out_;
     bool writing_ = false;
     bool changed_ = false;
@@ -134,11 +139,14 @@ private:
     std::array<char, 64> discarded_{};
 };
 
-EventHub::EventHub(net::io_context& io, const LogFollower& follower) : follower_(follower), heartbeat_(io) {}
+EventHub::EventHub(net::io_context& io, const LogFollower& follower, const TimeMarks& arrivals)
+    : follower_(follower), arrivals_(arrivals), heartbeat_(io)
+{
+}
 
 void EventHub::open(beast::tcp_stream stream, ClientSlot slot, const HttpResponse& header)
 {
-    auto client = std::make_shared<EventClient>(std::move(stream), std::move(slot), follower_);
+    auto client = std::make_shared<EventClient>(std::move(stream), std::move(slot), follower_, arrivals_);
     clients_.push_back(client);
     client->start(header);
 }

@@ -19,8 +19,9 @@ bool sameLook(const FollowStatus& before, const FollowStatus& after)
 
 }  // namespace
 
-FollowLoop::FollowLoop(boost::asio::io_context& io, LogFollower& follower, std::function<void()> onChange)
-    : follower_(follower), timer_(io), onChange_(std::move(onChange))
+FollowLoop::FollowLoop(boost::asio::io_context& io, LogFollower& follower, TimeMarks& arrivals,
+                       std::function<void()> onChange)
+    : follower_(follower), arrivals_(arrivals), timer_(io), onChange_(std::move(onChange))
 {
 }
 
@@ -34,7 +35,9 @@ void FollowLoop::look()
     const FollowStatus before = follower_.status();
     // A notice can change alone: a missing log that turns up as a folder.
     const std::string noticeBefore = follower_.runNotice();
+    const std::uint64_t readingsBefore = follower_.readings().size();
     const bool moreToRead = follower_.poll();
+    noteArrivals(before, readingsBefore, moreToRead);
     if (!sameLook(before, follower_.status()) || follower_.runNotice() != noticeBefore) {
         onChange_();
     }
@@ -43,6 +46,22 @@ void FollowLoop::look()
     } else {
         lookAgainIn(follower_.history().done ? kLookInterval : kHistoryWait);
     }
+}
+
+void FollowLoop::noteArrivals(const FollowStatus& before, std::uint64_t readingsBefore, bool moreToRead)
+{
+    const std::uint64_t readings = follower_.readings().size();
+    if (follower_.status().runs != before.runs) {
+        arrivals_.clear();
+        readingsBefore = 0;
+    }
+    // A look that leaves more to read, or a history still being read, is
+    // reading what was written before: a backlog has no time of its own.
+    const bool caughtUp = !moreToRead && follower_.history().done;
+    if (caughtUp_ && caughtUp && readings > readingsBefore) {
+        arrivals_.add(readingsBefore, readings, TimeMarks::Clock::now());
+    }
+    caughtUp_ = caughtUp;
 }
 
 void FollowLoop::lookAgainIn(std::chrono::milliseconds delay)

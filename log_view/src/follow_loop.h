@@ -7,17 +7,23 @@
 #include <functional>
 
 #include "log_view/log_follower.h"
+#include "log_view/time_marks.h"
 
 class FollowLoop {
 public:
-    FollowLoop(boost::asio::io_context& io, LogFollower& follower, std::function<void()> onChange);
+    FollowLoop(boost::asio::io_context& io, LogFollower& follower, TimeMarks& arrivals, std::function<void()> onChange);
     void start();
 
 private:
     void look();
     void lookAgainIn(std::chrono::milliseconds delay);
+    void noteArrivals(const FollowStatus& before, std::uint64_t readingsBefore, bool moreToRead);
 
     LogFollower& follower_;
+    TimeMarks& arrivals_;
+    // The end of the log was reached once: readings read after that are
+    // seen arriving, those before were there already and have no time.
+    bool caughtUp_ = false;
     boost::asio::steady_timer timer_;
     std::function<void()> onChange_;
 };

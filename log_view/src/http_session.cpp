@@ -154,7 +154,8 @@ private:
         if (reply.streamed == Streamed::Events) {
             events_.open(std::move(stream_), std::move(slot_), reply.response);
         } else {
-            streamCsv(std::move(stream_), std::move(slot_), follower_, reply.response);
+            streamCsv(std::move(stream_), std::move(slot_), follower_, reply.response, reply.csvReadings.begin,
+                      reply.csvReadings.end);
         }
     }
 

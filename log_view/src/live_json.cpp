@@ -1,6 +1,7 @@
 #include "log_view/live_json.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "log_reading/number_format.h"
@@ -16,6 +17,8 @@ namespace {
 // A range of up to this many readings a column is sent whole: uPlot draws
 // that many as cheaply as the extremes, and the hover shows every reading.
 constexpr std::uint64_t kWholeReadingsPerColumn = 2;
+// Arrival times a column: enough to tell any reading's to within the column.
+constexpr std::uint64_t kTimesPerColumn = 2;
 
 void appendTemperatureSummary(std::string& out, const ReadingStore& store)
 {
@@ -102,6 +105,37 @@ void appendSeries(std::string& out, const std::vector<IndexedReading>& readings)
     out += ']';
 }
 
+// How long ago the latest reading was seen, in milliseconds; null before the first.
+void appendLatestAge(std::string& out, const FollowStatus& status)
+{
+    if (!status.latestReadingAt || !status.latestHundredths) {
+        out += "null";
+        return;
+    }
+    const auto age = std::chrono::steady_clock::now() - *status.latestReadingAt;
+    appendInteger(out, std::chrono::duration_cast<std::chrono::milliseconds>(age).count());
+}
+
+// [[first reading, count, first seen, last seen],...]
+void appendArrivals(std::string& out, const std::vector<ArrivalSpan>& spans)
+{
+    out += '[';
+    bool first = true;
+    for (const ArrivalSpan& span : spans) {
+        out += first ? "[" : ",[";
+        appendInteger(out, span.first + 1);
+        out += ',';
+        appendInteger(out, span.count);
+        out += ',';
+        appendInteger(out, span.firstSeenMs);
+        out += ',';
+        appendInteger(out, span.lastSeenMs);
+        out += ']';
+        first = false;
+    }
+    out += ']';
+}
+
 void appendHistory(std::string& out, const HistoryProgress& history)
 {
     out += "{\"bytesRead\":";
@@ -128,6 +162,8 @@ std::string statusJson(const LogFollower& follower)
     appendInteger(out, follower.readings().size());
     out += ",\"latest\":";
     appendLatest(out, status);
+    out += ",\"latestAge\":";
+    appendLatestAge(out, status);
     out += ",\"temperature\":";
     appendTemperatureSummary(out, follower.readings());
     out += ",\"notice\":";
@@ -142,7 +178,8 @@ std::string statusJson(const LogFollower& follower)
     return out;
 }
 
-std::string updateJson(const LogFollower& follower, std::uint64_t sentCount, std::uint64_t maxTail)
+std::string updateJson(const LogFollower& follower, const TimeMarks& arrivals, std::uint64_t sentCount,
+                       std::uint64_t maxTail)
 {
     const ReadingStore& store = follower.readings();
     const std::uint64_t end = store.size();
@@ -150,7 +187,23 @@ std::string updateJson(const LogFollower& follower, std::uint64_t sentCount, std
     std::string out = "{\"status\":" + statusJson(follower) + ",\"tail\":{";
     // The latest readings, which the store holds in memory.
     appendSeries(out, begin, store.readings(begin, end));
-    out += "}}";
+    out += "},\"times\":";
+    // Every mark of the tail: one a second of the readings it carries.
+    appendArrivals(out, arrivals.between(begin, end, 0));
+    out += '}';
+    return out;
+}
+
+std::string timesJson(const LogFollower& follower, const TimeMarks& arrivals, const RangeQuery& query)
+{
+    const std::uint64_t count = follower.readings().size();
+    const std::uint64_t begin = std::min(query.from - 1, count);
+    const std::uint64_t end = std::min(query.to, count);
+    std::string out = "{\"run\":";
+    appendInteger(out, follower.status().runs);
+    out += ",\"times\":";
+    appendArrivals(out, arrivals.between(begin, end, kTimesPerColumn * query.columns));
+    out += '}';
     return out;
 }
 

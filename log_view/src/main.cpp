@@ -66,7 +66,8 @@ int serve(const Options& options, const net::ip::address& address)
 {
     net::io_context io(1);
     LogFollower follower(options.logPath);
-    EventHub events(io, follower);
+    TimeMarks arrivals;
+    EventHub events(io, follower, arrivals);
     const net::ip::tcp::endpoint wanted(address, options.port);
     if (!isLoopback(address)) {
         // The user's explicit choice, said out loud before the port is taken.
@@ -80,11 +81,11 @@ int serve(const Options& options, const net::ip::address& address)
         throw std::runtime_error(bindFailure(options, error));
     }
     const std::uint16_t port = server->endpoint().port();
-    const Routes routes(follower, HostCheck(urlHost(address), port));
+    const Routes routes(follower, arrivals, HostCheck(urlHost(address), port));
     std::cout << "http://" << urlHost(address) << ":" << port << "/" << std::endl;
     std::cerr << kProgramName << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
 
-    FollowLoop loop(io, follower, [&events] { events.notifyAll(); });
+    FollowLoop loop(io, follower, arrivals, [&events] { events.notifyAll(); });
     net::signal_set stopSignals(io, SIGINT, SIGTERM);
     stopSignals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
     loop.start();

@@ -91,7 +91,8 @@ Reply textReply(http::status status, std::string text)
     return reply;
 }
 
-Routes::Routes(const LogFollower& follower, HostCheck hostCheck) : follower_(follower), hostCheck_(std::move(hostCheck))
+Routes::Routes(const LogFollower& follower, const TimeMarks& arrivals, HostCheck hostCheck)
+    : follower_(follower), arrivals_(arrivals), hostCheck_(std::move(hostCheck))
 {
 }
 
@@ -120,7 +121,13 @@ Reply Routes::answer(const HttpRequest& request) const
 Reply Routes::dispatch(std::string_view path, std::string_view query) const
 {
     if (path == "/api/range") {
-        return range(query);
+        return range(query, false);
+    }
+    if (path == "/api/times") {
+        return range(query, true);
+    }
+    if (path == "/log.csv") {
+        return csv(query);
     }
     if (path == "/api/status") {
         return contentReply(kJsonType, statusJson(follower_));
@@ -132,16 +139,29 @@ Reply Routes::dispatch(std::string_view path, std::string_view query) const
     if (path == "/events") {
         return streamedReply("text/event-stream", Streamed::Events);
     }
-    if (path == "/log.csv") {
-        return streamedReply("text/csv; charset=utf-8", Streamed::Csv);
-    }
     if (const WebAsset* asset = findAsset(path)) {
         return contentReply(asset->contentType, std::string(reinterpret_cast<const char*>(asset->bytes), asset->size));
     }
     return textReply(http::status::not_found, "Not found.");
 }
 
-Reply Routes::range(std::string_view query) const
+// The whole run, or with from and to (reading numbers, both included) a part of it.
+Reply Routes::csv(std::string_view query) const
+{
+    Reply reply = streamedReply("text/csv; charset=utf-8", Streamed::Csv);
+    if (query.empty()) {
+        return reply;
+    }
+    const auto numbers = queryNumbers(query, {"from", "to"});
+    if (!numbers || numbers->size() != 2 || numbers->at("from") < 1 || numbers->at("to") < numbers->at("from")) {
+        return textReply(http::status::bad_request, "Give from and to, reading numbers with 1 <= from <= to.");
+    }
+    reply.csvReadings = {numbers->at("from") - 1, numbers->at("to")};
+    return reply;
+}
+
+// A range of readings, or when they were seen arriving: both asked the same way.
+Reply Routes::range(std::string_view query, bool times) const
 {
     const auto numbers = queryNumbers(query, {"from", "to", "columns"});
     if (!numbers || numbers->size() != 3) {
@@ -151,6 +171,9 @@ Reply Routes::range(std::string_view query) const
     if (range.from < 1 || range.to < range.from || range.columns < 1 || range.columns > kMaxColumns) {
         return textReply(http::status::bad_request,
                          "Need 1 <= from <= to and 1 <= columns <= " + std::to_string(kMaxColumns) + ".");
+    }
+    if (times) {
+        return contentReply(kJsonType, timesJson(follower_, arrivals_, range));
     }
     try {
         return contentReply(kJsonType, rangeJson(follower_, range));

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <boost/beast/http/status.hpp>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "log_view/host_check.h"
 #include "log_view/http_message.h"
 #include "log_view/log_follower.h"
+#include "log_view/time_marks.h"
 
 // Answers too long to build whole are sent by the server as the log grows
 // (the live updates) or in pieces (the CSV).
@@ -18,23 +21,32 @@ enum class Streamed {
     Csv
 };
 
+// Readings [begin, end) by index from 0; an end past the run's is cut to it.
+struct ReadingSpan {
+    std::uint64_t begin = 0;
+    std::uint64_t end = std::numeric_limits<std::uint64_t>::max();
+};
+
 struct Reply {
     HttpResponse response;  // for a streamed reply, its header only
     Streamed streamed = Streamed::No;
+    ReadingSpan csvReadings;  // the CSV's readings: the whole run unless a range was asked for
 };
 
 class Routes {
 public:
-    Routes(const LogFollower& follower, HostCheck hostCheck);
+    Routes(const LogFollower& follower, const TimeMarks& arrivals, HostCheck hostCheck);
 
     Reply answer(const HttpRequest& request) const;
 
 private:
     // The one place that maps a path to its answer.
     Reply dispatch(std::string_view path, std::string_view query) const;
-    Reply range(std::string_view query) const;
+    Reply range(std::string_view query, bool times) const;
+    Reply csv(std::string_view query) const;
 
     const LogFollower& follower_;
+    const TimeMarks& arrivals_;
     HostCheck hostCheck_;
 };
 

@@ -257,12 +257,15 @@ class EventStream:
         return piece
 
     def next(self):
-        """The next update (its JSON), skipping comments and the reconnect advice."""
+        """The next update (its JSON), skipping comments, the reconnect advice and
+        events of another type (the keep-alive), as the page's onmessage does."""
         import json
         while True:
             event = self._until(b"\n\n")
-            data = [line[len(b"data: "):] for line in event.split(b"\n") if line.startswith(b"data: ")]
-            if data:
+            lines = event.split(b"\n")
+            data = [line[len(b"data: "):] for line in lines if line.startswith(b"data: ")]
+            typed = any(line.startswith(b"event:") for line in lines)
+            if data and not typed:
                 return json.loads(b"\n".join(data))
 
     def __enter__(self):

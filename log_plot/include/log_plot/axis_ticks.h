@@ -24,4 +24,10 @@ struct AxisRange {
 // `low`..`high` widened outward to whole nice steps.
 AxisRange niceRange(std::int64_t low, std::int64_t high, int mostIntervals);
 
+// The decimals a temperature label needs at a step given in hundredths:
+// whole degrees for steps of whole degrees, and so on, so that every label is
+// its grid line's value exactly and carries no zeros that mean nothing.
+// log-view's page draws its temperature axis by the same rule (web/axis_ticks.js).
+int labelDecimals(std::int64_t stepHundredths);
+
 }  // namespace log_plot

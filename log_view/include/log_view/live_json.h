@@ -6,6 +6,7 @@
 #include <string>
 
 #include "log_view/log_follower.h"
+#include "log_view/time_marks.h"
 
 // Readings are numbered from 1, as the page and the CSV show them.
 struct RangeQuery {
@@ -18,8 +19,15 @@ struct RangeQuery {
 std::string statusJson(const LogFollower& follower);
 
 // The status, and the readings from index `sentCount` on (at most the last
-// `maxTail` of them) as {"status":{...},"tail":{"from":N,"temperature":[...],"value":[...]}}.
-std::string updateJson(const LogFollower& follower, std::uint64_t sentCount, std::uint64_t maxTail);
+// `maxTail` of them) with the times they were seen arriving, as
+// {"status":{...},"tail":{"reading":[...],"temperature":[...],"value":[...]},"times":[...]}.
+std::string updateJson(const LogFollower& follower, const TimeMarks& arrivals, std::uint64_t sentCount,
+                       std::uint64_t maxTail);
+
+// When the readings of the range were seen arriving:
+// {"run":R,"times":[[first reading, count, first seen ms, last seen ms],...]},
+// at most about two a column.
+std::string timesJson(const LogFollower& follower, const TimeMarks& arrivals, const RangeQuery& query);
 
 // Every reading of the range when it has no more than two a column; else,
 // for each column, the readings with its lowest and highest temperature and
