@@ -9,9 +9,10 @@
   const {FOLLOW_WINDOW, LiveStream, emptyTail, extendTail, mergeTimes} = window.liveStream;
   const axisTicks = window.axisTicks;
 
-  // The least time between two frames: 5 a second, well inside the quarter
-  // of a second that a reading may take to show.
-  const FRAME_INTERVAL_MS = 200;
+  // The least time between two frames: about 6 a second. A reading waits for
+  // the next frame, after log-view's 50 ms look at the log, and must show
+  // within a quarter of a second.
+  const FRAME_INTERVAL_MS = 160;
   // A board that has sent nothing for this long is said to be quiet.
   const QUIET_BOARD_MS = 5000;
   const QUIET_TICK_MS = 1000;
@@ -19,7 +20,7 @@
   // Room each grid line of the temperature axis needs, in CSS pixels, and
   // what of the chart's height its axes and padding take.
   const TEMPERATURE_LINE_SPACING = 36;
-  const CHART_CHROME_HEIGHT = 60;
+  const CHART_CHROME_HEIGHT = 100;
   const FLAT_TEMPERATURE_MARGIN = 100;  // hundredths either side of a flat temperature, as log-plot has it
   const HUNDREDTHS = 100;
   // A touch that moves less than this is a tap; more across, a drag.
@@ -115,6 +116,12 @@
 
   // --- The chart -----------------------------------------------------------
 
+  // How many intervals the temperature axis has room for at the chart's height.
+  function temperatureRoom(u) {
+    const plotHeight = u.bbox.height > 0 ? u.bbox.height / devicePixelRatio : u.height - CHART_CHROME_HEIGHT;
+    return Math.max(2, Math.floor(plotHeight / TEMPERATURE_LINE_SPACING));
+  }
+
   // The temperature axis: log-plot's rule, so every label is its line's value.
   function temperatureAxisRange(u, min, max) {
     if (min == null || max == null) {
@@ -126,16 +133,22 @@
       low = Math.max(0, low - FLAT_TEMPERATURE_MARGIN);
       high += FLAT_TEMPERATURE_MARGIN;
     }
-    const room = Math.max(2, Math.floor((u.height - CHART_CHROME_HEIGHT) / TEMPERATURE_LINE_SPACING));
+    const room = temperatureRoom(u);
     const range = axisTicks.niceRange(low, high, room);
-    u.temperatureStep = range.step;
+    u.temperatureRange = {...range, room};
     return [range.low / HUNDREDTHS, range.high / HUNDREDTHS];
   }
 
+  // The lines and their labels come from the same step, chosen for the
+  // height the chart has as it draws them (a resized chart keeps its range).
   function temperatureSplits(u, axis, min, max) {
-    const step = u.temperatureStep || 1;
-    return axisTicks.ticksBetween(Math.round(min * HUNDREDTHS), Math.round(max * HUNDREDTHS), step)
-      .map(tick => tick / HUNDREDTHS);
+    const low = Math.round(min * HUNDREDTHS);
+    const high = Math.round(max * HUNDREDTHS);
+    const room = temperatureRoom(u);
+    const range = u.temperatureRange;
+    const same = range && range.low === low && range.high === high && range.room === room;
+    u.temperatureStep = same ? range.step : axisTicks.niceStep(Math.max(1, high - low), room);
+    return axisTicks.ticksBetween(low, high, u.temperatureStep).map(tick => tick / HUNDREDTHS);
   }
 
   function temperatureLabels(u, splits) {

@@ -1,0 +1,437 @@
+"""The page in Debian's headless Chromium, served by the real log-view: what a
+person watching a board relies on beyond the live figures (browser_test.py):
+exact axis labels, a quiet board named, many tabs at once, a zoom that fails,
+the buttons' pressed states, touch, times of day, and what the page saves."""
+
+import os
+import re
+import tempfile
+import time
+import unittest
+
+from log_view_kit import (LogViewTestCase, close_browser, new_browser, png_pixels, reading_lines, wait_for)
+
+READ_PAGE = """
+const text = id => document.getElementById(id).textContent;
+const shown = id => !document.getElementById(id).hidden;
+const chart = window.logView.chart();
+return {count: text("count"), view: text("view"), quiet: shown("quiet") ? text("quiet") : null,
+        zoomFailed: shown("zoom-failed") ? text("zoom-failed") : null, connectionLost: shown("connection"),
+        history: shown("history") ? text("history-text") : null,
+        historyShare: document.getElementById("history-bar").value,
+        cursorTime: text("cursor-time"), timesNote: shown("times-note") ? text("times-note") : null,
+        readings: Array.from(chart.data[0]), temperatures: Array.from(chart.data[1]),
+        follow: document.getElementById("follow").getAttribute("aria-pressed"),
+        pause: document.getElementById("pause").getAttribute("aria-pressed")};
+"""
+
+# What the temperature axis draws: each grid line's value and its label.
+READ_TEMPERATURE_AXIS = """
+const chart = window.logView.chart();
+const axis = chart.axes[1];
+return {splits: Array.from(axis._splits), labels: Array.from(axis._values),
+        min: chart.scales.temperature.min, max: chart.scales.temperature.max,
+        plotHeight: chart.bbox.height / devicePixelRatio};
+"""
+
+
+def count_text(count):
+    return f"{count:,} reading" + ("" if count == 1 else "s")
+
+
+class PageTest(LogViewTestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = new_browser()
+        cls.downloads = tempfile.mkdtemp(prefix="log-view-downloads-")
+
+    @classmethod
+    def tearDownClass(cls):
+        close_browser(cls.browser)
+
+    def setUp(self):
+        super().setUp()
+        self.browser.set_window_size(1100, 750)
+        self.browser.get_log("browser")
+
+    def tearDown(self):
+        problems = [entry for entry in self.browser.get_log("browser") if entry["level"] == "SEVERE"
+                    and "/events" not in entry["message"]]
+        self.assertEqual(problems, [], "the page reported errors")
+
+    def page(self):
+        return self.browser.execute_script(READ_PAGE)
+
+    def wait_for_page(self, condition, timeout=20):
+        return wait_for("the page to show what was awaited", self.page, condition, timeout)
+
+    def open_page(self, view, count):
+        self.browser.get(view.address)
+        return self.wait_for_page(lambda p: p["count"] == count_text(count) and len(p["readings"]) > 0
+                                  if count else p["count"] == "0 readings")
+
+    def over(self):
+        return self.browser.find_element("css selector", "#chart .u-over")
+
+    def drag_across_chart(self, start_fraction, end_fraction):
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        over = self.over()
+        width = over.size["width"]
+        start = int(width * start_fraction) - width // 2
+        end = int(width * end_fraction) - width // 2
+        ActionChains(self.browser).move_to_element_with_offset(over, start, 0).click_and_hold() \
+            .move_by_offset(end - start, 0).release().perform()
+
+    def test_every_temperature_label_is_its_grid_lines_value(self):
+        # (lowest, highest temperature in hundredths, window height)
+        cases = [(2424, 2440, 750), (2424, 2440, 450), (2325, 2475, 750), (2000, 3000, 1000), (2000, 3000, 450),
+                 (2500, 2500, 750), (1907, 2538, 600), (1, 16383 * 100, 750), (2501, 2503, 1000)]
+        for low, high, height in cases:
+            with self.subTest(low=low, high=high, height=height):
+                count = 200
+                readings = [(low + (high - low) * i // (count - 1), i % 256) for i in range(count)]
+                self.write_log(reading_lines(readings))
+                view = self.start_log_view()
+                self.browser.set_window_size(1100, height)
+                self.open_page(view, count)
+                axis = wait_for("the temperature axis", lambda: self.browser.execute_script(READ_TEMPERATURE_AXIS),
+                                lambda a: len(a["labels"]) > 0)
+                self.assertLessEqual(axis["min"] * 100, low + 1e-6, axis)
+                self.assertGreaterEqual(axis["max"] * 100, high - 1e-6, axis)
+                self.assertEqual(len(axis["splits"]), len(axis["labels"]), axis)
+                self.assertEqual(len(set(axis["labels"])), len(axis["labels"]), f"labels repeat: {axis}")
+                self.assertGreaterEqual(len(axis["labels"]), 2, axis)
+                # Lines no closer than the labels need: at most one a 30 pixels.
+                self.assertLessEqual(len(axis["labels"]) - 1, axis["plotHeight"] / 30, axis)
+                decimals = {len(label.partition(".")[2]) for label in axis["labels"]}
+                self.assertEqual(len(decimals), 1, f"labels of one axis have one number of decimals: {axis}")
+                for split, label in zip(axis["splits"], axis["labels"]):
+                    self.assertRegex(label, r"^\d+(\.\d{1,2})?$")
+                    self.assertEqual(round(float(label) * 100), round(split * 100), axis)
+                    self.assertAlmostEqual(float(label), split, places=9)
+                view.stop()
+
+    def test_a_quiet_board_is_named_with_a_growing_age_until_the_next_reading(self):
+        self.write_log(reading_lines([(2000, 1), (2100, 2)]))
+        view = self.start_log_view()
+        started = time.monotonic()
+        self.open_page(view, 2)
+        page = self.page()
+        if time.monotonic() - started < 4:
+            self.assertIsNone(page["quiet"], "named quiet before 5 s had passed")
+        first = self.wait_for_page(lambda p: p["quiet"], timeout=15)["quiet"]
+        self.assertGreaterEqual(time.monotonic() - started, 5)
+        age = re.fullmatch(r"No new reading for (\d+) s", first)
+        self.assertTrue(age, first)
+        self.assertGreaterEqual(int(age.group(1)), 5)
+        later = self.wait_for_page(lambda p: p["quiet"] and p["quiet"] != first, timeout=5)["quiet"]
+        self.assertGreater(int(re.fullmatch(r"No new reading for (\d+) s", later).group(1)), int(age.group(1)))
+        # Told apart by more than colour: a thick edge, bold text and a sign before it.
+        look = self.browser.execute_script("""
+            const quiet = document.getElementById("quiet");
+            const style = getComputedStyle(quiet);
+            return {edge: parseFloat(style.borderLeftWidth), weight: Number(style.fontWeight),
+                    sign: getComputedStyle(quiet, "::before").content,
+                    notice: parseFloat(getComputedStyle(document.getElementById("notice")).borderLeftWidth)};""")
+        self.assertGreaterEqual(look["edge"], 4, look)
+        self.assertGreaterEqual(look["weight"], 600, look)
+        self.assertNotIn(look["sign"], ("none", "normal", '""'), look)
+        self.write_log(reading_lines([(2200, 3)]), mode="a")
+        self.wait_for_page(lambda p: p["count"] == count_text(3) and p["quiet"] is None, timeout=5)
+
+    def test_ten_tabs_of_the_page_zoom_download_and_stay_connected(self):
+        count = 5000
+        readings = [(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        first_tab = self.browser.current_window_handle
+        tabs = [first_tab]
+        self.open_page(view, count)
+        for _ in range(9):
+            self.browser.switch_to.new_window("tab")
+            tabs.append(self.browser.current_window_handle)
+            self.open_page(view, count)
+
+        def closing():
+            for tab in tabs[1:]:
+                self.browser.switch_to.window(tab)
+                self.browser.close()
+            self.browser.switch_to.window(first_tab)
+        self.addCleanup(closing)
+
+        def zoom_and_download(tab):
+            self.browser.switch_to.window(tab)
+            began = time.monotonic()
+            self.browser.find_element("id", "whole").click()
+            self.wait_for_page(lambda p: p["view"].startswith("Readings 1\u20135,000") and p["readings"][0] == 1)
+            self.assertLess(time.monotonic() - began, 1.0, "a zoom took more than a second")
+            csv = self.browser.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                const began = performance.now();
+                fetch(document.getElementById("csv").href, {signal: AbortSignal.timeout(5000)})
+                  .then(r => r.text()).then(text => done({rows: text.split("\\r\\n").length - 2,
+                                                          ms: performance.now() - began}))
+                  .catch(error => done({error: String(error)}));""")
+            self.assertEqual(csv.get("rows"), count, csv)
+            self.browser.find_element("id", "follow").click()
+
+        zoom_and_download(tabs[-1])
+        zoom_and_download(tabs[3])
+        # A quiet board for a minute: no tab takes it for a lost connection.
+        began = time.monotonic()
+        while time.monotonic() - began < 62:
+            for tab in tabs:
+                self.browser.switch_to.window(tab)
+                page = self.page()
+                self.assertFalse(page["connectionLost"], f"a tab showed the connection lost after "
+                                                         f"{time.monotonic() - began:.0f} s")
+                self.assertEqual(page["count"], count_text(count))
+            time.sleep(2)
+        zoom_and_download(tabs[0])
+        # And the live updates still reach every tab.
+        self.write_log(reading_lines([(2500, 7)]), mode="a")
+        for tab in tabs:
+            self.browser.switch_to.window(tab)
+            self.wait_for_page(lambda p: p["count"] == count_text(count + 1))
+
+    def test_a_zoom_that_fails_is_said_and_the_view_before_it_comes_back(self):
+        count = 3000
+        readings = [(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        self.open_page(view, count)
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Network.setBlockedURLs", {"urls": []})
+        cases = [("following", None), ("zoomed", (1, count))]
+        for name, before in cases:
+            with self.subTest(name):
+                self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+                self.browser.find_element("id", "follow").click()
+                if before:
+                    self.browser.find_element("id", "whole").click()
+                    self.wait_for_page(lambda p: p["view"].startswith("Readings 1\u20133,000") and
+                                       p["readings"][0] == 1)
+                shown = self.page()
+                self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*/api/range*"]})
+                self.drag_across_chart(0.3, 0.5)
+                page = self.wait_for_page(lambda p: p["zoomFailed"])
+                self.assertRegex(page["zoomFailed"], r"^The zoom to readings [\d,]+\u2013[\d,]+ failed \(.+\); back "
+                                                     r"to (the newest readings|readings 1\u20133,000)\.$")
+                if before:
+                    self.assertEqual(page["view"], "Readings 1\u20133,000 of 3,000")
+                else:
+                    self.assertEqual(page["view"], "Following the newest readings")
+                    self.assertEqual(page["follow"], "true")
+                self.assertEqual((page["readings"], page["temperatures"]), (shown["readings"], shown["temperatures"]))
+                self.browser.get_log("browser")  # the blocked request's own error
+        self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+        self.drag_across_chart(0.3, 0.5)
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings ") and p["zoomFailed"] is None)
+        self.assertNotEqual(page["view"], "Readings 1\u20133,000 of 3,000")
+
+    def test_follow_and_pause_are_pressed_only_in_their_own_state(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(100)]))
+        view = self.start_log_view()
+        self.open_page(view, 100)
+        # (button clicked, Follow pressed, Pause pressed, the view's words)
+        steps = [(None, "true", "false", "Following the newest readings"),
+                 ("pause", "false", "true", "Paused"),
+                 ("pause", "true", "false", "Following the newest readings"),
+                 ("pause", "false", "true", "Paused"),
+                 ("follow", "true", "false", "Following the newest readings"),
+                 ("whole", "false", "false", "Readings 1\u2013100 of 100"),
+                 ("follow", "true", "false", "Following the newest readings")]
+        for button, follow, pause, words in steps:
+            with self.subTest(button=button, view=words):
+                if button:
+                    self.browser.find_element("id", button).click()
+                page = self.wait_for_page(lambda p: p["view"] == words)
+                self.assertEqual((page["follow"], page["pause"]), (follow, pause))
+        styles = self.browser.execute_script("""
+            const look = id => { const s = getComputedStyle(document.getElementById(id));
+                                 return [s.backgroundColor, s.boxShadow, s.fontWeight].join(" "); };
+            return [look("follow"), look("pause")];""")
+        self.assertNotEqual(styles[0], styles[1], "a pressed button looks like one that is not")
+
+    def touch(self, kind, points):
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def chart_box(self):
+        return self.browser.execute_script("""
+            const box = document.querySelector("#chart .u-over").getBoundingClientRect();
+            return {left: box.left, top: box.top, width: box.width, height: box.height};""")
+
+    def test_touch_a_tap_shows_the_values_and_a_drag_or_a_pinch_zooms(self):
+        count = 1000
+        readings = [(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.open_page(view, count)
+        footer = self.browser.find_element("css selector", "footer").text
+        self.assertIn("touch screen", footer)
+        box = self.chart_box()
+        y = box["top"] + box["height"] / 2
+        # A tap: the legend shows the reading under the finger.
+        x = box["left"] + box["width"] * 0.5
+        self.touch("touchStart", [(x, y)])
+        self.touch("touchEnd", [])
+        legend = wait_for("the legend to show a reading",
+                          lambda: [c.text for c in self.browser.find_elements("css selector", ".u-legend .u-value")],
+                          lambda cells: cells and cells[0] not in ("", "\u2013"))
+        number = int(legend[0].replace(",", ""))
+        self.assertTrue(400 < number < 600, legend)
+        self.assertEqual(legend[1:], [f"{readings[number - 1][0] / 100:.2f}", str(readings[number - 1][1])])
+        # A drag across a fifth of the chart: a zoom into that fifth.
+        start, end = box["left"] + box["width"] * 0.2, box["left"] + box["width"] * 0.4
+        self.touch("touchStart", [(start, y)])
+        for step in range(1, 6):
+            self.touch("touchMove", [(start + (end - start) * step / 5, y)])
+        self.touch("touchEnd", [])
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings ") and p["readings"]
+                                  and p["readings"][0] > 100)
+        first, last = [int(n.replace(",", "")) for n in page["view"].split()[1].split("\u2013")]
+        self.assertTrue(150 < first < 250 and 350 < last < 450, page["view"])
+        # A pinch, fingers moving apart: a narrower range inside that one.
+        middle = box["left"] + box["width"] / 2
+        self.touch("touchStart", [(middle - 40, y), (middle + 40, y)])
+        for step in range(1, 6):
+            self.touch("touchMove", [(middle - 40 - 30 * step, y), (middle + 40 + 30 * step, y)])
+        self.touch("touchEnd", [])
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings ") and not p["view"].startswith(
+            f"Readings {first:,}\u2013{last:,}"))
+        pinched = [int(n.replace(",", "")) for n in page["view"].split()[1].split("\u2013")]
+        self.assertTrue(first < pinched[0] < pinched[1] < last, (page["view"], first, last))
+        self.assertLess(pinched[1] - pinched[0], (last - first) / 2)
+
+    def hover_reading(self, reading):
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        over = self.over()
+        x = self.browser.execute_script("return window.logView.chart().valToPos(arguments[0], 'x')", reading)
+        x = min(max(x, 1), over.size["width"] - 2)  # the last reading sits on the edge: just inside it
+        ActionChains(self.browser).move_to_element_with_offset(over, int(x - over.size["width"] / 2), 0).perform()
+        return wait_for(f"the time of reading {reading}", lambda: self.page()["cursorTime"],
+                        lambda text: text.startswith(f"Reading {reading:,}:"))
+
+    def test_a_reading_seen_live_shows_its_time_of_day_and_an_old_one_has_none(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(5)]))
+        view = self.start_log_view()
+        self.open_page(view, 5)
+        time.sleep(0.3)
+        seen = []
+        for i in range(5, 10):
+            before = time.time()
+            self.write_log(reading_lines([(2000 + i, i)]), mode="a")
+            self.wait_for_page(lambda p: p["count"] == count_text(i + 1))
+            seen.append((before, time.time()))
+            time.sleep(0.4)
+        self.wait_for_page(lambda p: len(p["readings"]) == 10)
+        self.assertIn("before log-view started", self.hover_reading(2))
+        for reading in (6, 10):
+            text = self.hover_reading(reading)
+            clock = re.fullmatch(r"Reading [\d,]+: seen at (\d\d):(\d\d):(\d\d)\.(\d)", text)
+            self.assertTrue(clock, text)
+            shown = self.browser.execute_script(
+                "const d = new Date(arguments[0] * 1000); return [d.getHours(), d.getMinutes(), d.getSeconds()];",
+                seen[reading - 6][1])
+            earliest, latest = seen[reading - 6]
+            at = self.browser.execute_script("return window.logView.timeOf(arguments[0], "
+                                             "window.logView.state.tail.times)", reading) / 1000
+            self.assertTrue(earliest - 0.02 <= at <= latest + 0.02, (earliest, at, latest))
+            self.assertEqual([int(clock.group(n)) for n in (1, 2, 3)][0], shown[0])
+        note = self.page()["timesNote"]
+        self.assertEqual(note, "Readings up to 5 were in the log before log-view started: they have no time of day.")
+        # The x axis in clock time: the readings with a time, at their times.
+        self.browser.find_element("id", "clock").click()
+        xs = wait_for("the clock axis", lambda: self.browser.execute_script(
+            "const c = window.logView.chart(); return {time: c.scales.x.time, x: Array.from(c.data[0])};"),
+            lambda d: d["time"] and len(d["x"]) == 5)
+        self.assertTrue(all(seen[0][0] - 0.02 <= x <= seen[-1][1] + 0.02 for x in xs["x"]), (xs, seen))
+        self.assertEqual(xs["x"], sorted(xs["x"]))
+        self.assertIn("left out of this axis", self.page()["timesNote"])
+
+    def test_the_view_saves_as_a_png_and_the_csvs_are_named_after_the_log(self):
+        count = 600
+        readings = [(2000 + (i * 53) % 700, (i * 7) % 256) for i in range(count)]
+        self.log = self.dir.file("bench_3.log")
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        downloads = self.dir.file("downloads")
+        os.mkdir(downloads)
+        self.browser.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        self.open_page(view, count)
+        self.browser.find_element("id", "save").click()
+        wanted = os.path.join(downloads, "bench_3_readings_1-600.png")
+        wait_for("the picture saved", lambda: os.path.exists(wanted) and os.path.getsize(wanted) > 0)
+        time.sleep(0.2)
+        with open(wanted, "rb") as picture:
+            width, height, rows = png_pixels(picture.read())
+        chart = self.browser.execute_script(
+            "const c = window.logView.chart().ctx.canvas; return [c.width, c.height];")
+        self.assertEqual(width, chart[0])
+        self.assertGreater(height, chart[1] + 40, "no room for a heading")
+        dark = sum(1 for row in rows[:chart[1] // 6] for pixel in row if sum(pixel) < 200)
+        self.assertGreater(dark, 200, "the heading holds no text")
+        temperature = self.browser.execute_script(
+            "return getComputedStyle(document.documentElement).getPropertyValue('--temperature').trim()")
+        colour = [int(temperature[i:i + 2], 16) for i in (1, 3, 5)]
+        drawn = sum(1 for row in rows for pixel in row if all(abs(a - b) < 40 for a, b in zip(pixel, colour)))
+        self.assertGreater(drawn, 500, "the temperature line is not in the picture")
+        # The CSV link: the run, named after the log; a zoom adds one for its range.
+        self.assertEqual(self.browser.find_element("id", "csv").get_attribute("download"), "bench_3.csv")
+        self.browser.find_element("id", "csv").click()
+        whole = os.path.join(downloads, "bench_3.csv")
+        wait_for("the CSV saved", lambda: os.path.exists(whole) and os.path.getsize(whole) > 0)
+        self.drag_across_chart(0.4, 0.6)
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings ") and p["readings"][0] > 1)
+        first, last = [int(n.replace(",", "")) for n in page["view"].split()[1].split("\u2013")]
+        link = self.browser.find_element("id", "range-csv")
+        self.assertTrue(link.is_displayed())
+        self.assertEqual(link.get_attribute("download"), f"bench_3_readings_{first}-{last}.csv")
+        link.click()
+        part = os.path.join(downloads, f"bench_3_readings_{first}-{last}.csv")
+        wait_for("the range's CSV saved", lambda: os.path.exists(part) and os.path.getsize(part) > 0)
+        time.sleep(0.2)
+        with open(part, newline="") as csv:
+            rows = csv.read().split("\r\n")
+        self.assertEqual(rows[0], "reading,temperature,value")
+        self.assertEqual(rows[1:-1], [f"{n},{readings[n - 1][0] // 100}.{readings[n - 1][0] % 100:02d},"
+                                      f"{readings[n - 1][1]}" for n in range(first, last + 1)])
+
+    def test_a_long_history_shows_how_far_it_is_read(self):
+        view = self.start_log_view()
+        self.open_page(view, 0)
+        # A long log put in place at once, as a copied one is.
+        block = reading_lines([(1500 + (i * 37) % 2000, i % 256) for i in range(100_000)])
+        blocks = 200
+        staged = self.dir.file("staged.txt")
+        with open(staged, "w", newline="") as log:
+            for _ in range(blocks):
+                log.write(block)
+        total = os.path.getsize(staged)
+        os.rename(staged, self.log)
+        seen = []
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            page = self.page()
+            if page["history"]:
+                seen.append(page)
+            elif page["count"] == count_text(blocks * 100_000):
+                break
+            time.sleep(0.05)
+        self.assertTrue(seen, "the page never showed the history being read")
+        for page in seen:
+            match = re.fullmatch(r"Reading the log: ([\d,]+) readings? so far, (\d+)% of ([\d.]+) MB", page["history"])
+            self.assertTrue(match, page["history"])
+            self.assertAlmostEqual(float(match.group(3)), total / 1e6, places=0)
+            self.assertTrue(0 <= page["historyShare"] <= 1, page)
+            self.assertLessEqual(abs(int(match.group(2)) - page["historyShare"] * 100), 1, page)
+        self.assertIsNone(self.wait_for_page(lambda p: p["count"] == count_text(blocks * 100_000))["history"])
+
+
+if __name__ == "__main__":
+    unittest.main()
