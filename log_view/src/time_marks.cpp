@@ -71,7 +71,7 @@ std::vector<ArrivalSpan> TimeMarks::between(std::uint64_t from, std::uint64_t to
                                             [from](const Mark& mark) { return mark.first + mark.count <= from; });
     const auto end = std::partition_point(begin, marks_.end(), [to](const Mark& mark) { return mark.first < to; });
     const auto found = static_cast<std::uint64_t>(end - begin);
-    const std::uint64_t perSpan = most == 0 ? found : std::max<std::uint64_t>(1, (found + most - 1) / most);
+    const std::uint64_t perSpan = most == 0 ? 1 : std::max<std::uint64_t>(1, (found + most - 1) / most);
     std::vector<ArrivalSpan> spans;
     std::uint64_t inSpan = 0;
     for (auto at = begin; at != end; ++at) {

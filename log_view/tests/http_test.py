@@ -73,6 +73,26 @@ class CsvTest(LogViewTestCase):
         finally:
             connection.close()
 
+    def test_csv_of_a_range_holds_just_its_readings(self):
+        readings = [(2000 + i % 700, i % 256) for i in range(5000)]
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == len(readings))
+        # (query, first and last reading sent); a "to" past the end is cut to it.
+        cases = [("from=1&to=5000", 1, 5000), ("from=17&to=17", 17, 17), ("from=4990&to=99999", 4990, 5000),
+                 ("from=6000&to=7000", 6000, 5999)]
+        for query, first, last in cases:
+            with self.subTest(query):
+                status, headers, body = view.request("/log.csv?" + query)
+                self.assertEqual(status, 200)
+                self.assertEqual(headers["Content-Type"], "text/csv; charset=utf-8")
+                rows = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in
+                               enumerate(readings[first - 1:last], start=first))
+                self.assertEqual(body, ("reading,temperature,value\r\n" + rows).encode())
+        for query in ["from=0&to=2", "from=3&to=2", "from=1", "to=2", "from=1&to=2&columns=3", "from=a&to=2"]:
+            with self.subTest(query):
+                self.assertEqual(view.request("/log.csv?" + query)[0], 400)
+
     def test_csv_to_an_http_1_0_client_ends_with_the_connection(self):
         self.write_log(reading_lines(SAMPLE))
         view = self.start_log_view()
@@ -142,6 +162,68 @@ class RangeTest(LogViewTestCase):
                       "from=99999999999999999999&to=2&columns=10"]:
             with self.subTest(query):
                 self.assertEqual(view.request("/api/range?" + query)[0], 400)
+
+
+class TimesTest(LogViewTestCase):
+    def test_readings_seen_arriving_have_times_and_those_there_before_have_none(self):
+        import time
+        self.write_log(reading_lines(SAMPLE))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
+        time.sleep(0.2)
+        seen = []
+        for i in range(3):
+            before = time.time()
+            self.write_log(reading_lines([(2100 + i, i)]), mode="a")
+            view.wait_for_status(lambda s: s["count"] == len(SAMPLE) + i + 1)
+            seen.append((before, time.time()))
+            time.sleep(0.6)
+        answer = view.json("/api/times?from=1&to=100&columns=10")
+        times = answer["times"]
+        self.assertEqual(answer["run"], 1)
+        self.assertTrue(times, answer)
+        self.assertEqual(times[0][0], len(SAMPLE) + 1, "a reading there before log-view started has a time")
+        self.assertEqual(sum(count for _, count, _, _ in times), 3)
+        # A mark's readings spread evenly from its first look's time to its last's.
+        at = {}
+        for first, count, first_seen, last_seen in times:
+            self.assertLessEqual(first_seen, last_seen)
+            for n in range(first, first + count):
+                at[n] = first_seen + (last_seen - first_seen) * (n - first) / max(1, count - 1)
+        for i, (before, after) in enumerate(seen):
+            self.assertTrue(before * 1000 - 20 <= at[len(SAMPLE) + 1 + i] <= after * 1000 + 20, (seen, times))
+        self.assertEqual(view.json("/api/times?from=1&to=5&columns=10")["times"], [])
+        for query in ["", "from=1&to=2", "from=0&to=2&columns=10", "from=1&to=2&columns=0"]:
+            with self.subTest(query):
+                self.assertEqual(view.request("/api/times?" + query)[0], 400)
+
+    def test_the_status_tells_the_latest_readings_age_and_how_far_the_log_is_read(self):
+        self.write_log(reading_lines(SAMPLE))
+        view = self.start_log_view()
+        status = view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
+        size = len(reading_lines(SAMPLE))
+        self.assertEqual(status["history"], {"bytesRead": size, "bytesTotal": size, "done": True})
+        import time
+        time.sleep(0.5)
+        later = view.status()
+        self.assertGreaterEqual(later["latestAge"], 400)
+        self.assertGreater(later["latestAge"], status["latestAge"])
+        self.write_log(reading_lines([(2000, 1)]), mode="a")
+        self.assertLess(view.wait_for_status(lambda s: s["count"] == len(SAMPLE) + 1)["latestAge"], 400)
+
+    def test_the_stream_sends_a_keep_alive_the_page_can_see(self):
+        self.write_log(reading_lines(SAMPLE))
+        view = self.start_log_view()
+        connection = socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S)
+        self.addCleanup(connection.close)
+        connection.sendall(f"GET /events HTTP/1.1\r\nHost: {view.host}:{view.port}\r\n\r\n".encode())
+        received = b""
+        while received.count(b"event: alive\n") < 2:
+            chunk = connection.recv(65536)
+            self.assertTrue(chunk, "the stream ended")
+            received += chunk
+        events = received.split(b"\r\n\r\n", 1)[1].split(b"\n\n")
+        self.assertIn(b"event: alive\ndata: 1", events)
 
 
 class SecurityTest(LogViewTestCase):
