@@ -187,3 +187,80 @@ pageTest("the chart is drawn in the series' colours", async ({log, page, open}) 
   assert.ok(drawn.value > 500, JSON.stringify(drawn));
   assert.ok(drawn.background > pixels / 2, JSON.stringify(drawn));
 });
+
+// What the temperature axis draws: each grid line's value and its label.
+function readTemperatureAxis() {
+  const axis = window.logView.chart().axes[1];
+  return {splits: Array.from(axis._splits || []), labels: Array.from(axis._values || [])};
+}
+
+pageTest("every temperature label is its grid line's value", async ({log, page, open}) => {
+  // (lowest and highest temperature in hundredths)
+  for (const [low, high] of [[2424, 2440], [2325, 2475], [2500, 2500], [1907, 2538]]) {
+    const readings = Array.from({length: 100}, (_, i) => [low + Math.floor((high - low) * i / 99), i]);
+    fs.writeFileSync(log, kit.readingLines(readings));
+    if (low === 2424) {
+      await open();
+    }
+    await waitForPage(page, p => p.readings.length === 100 && p.temperatures[99] === high / 100);
+    let axis;
+    assert.ok(await kit.waitUntil(async () => {
+      axis = await page.evaluate(readTemperatureAxis);
+      return axis.labels.length > 1 && Math.round(axis.splits[axis.splits.length - 1] * 100) >= high;
+    }), `no axis drawn for ${low}..${high}`);
+    assert.equal(new Set(axis.labels).size, axis.labels.length, JSON.stringify(axis));
+    axis.splits.forEach((split, i) => {
+      assert.match(axis.labels[i], /^\d+(\.\d{1,2})?$/);
+      assert.equal(Number(axis.labels[i]), split, JSON.stringify(axis));
+    });
+    fs.writeFileSync(log, "");  // the next range is a new run
+    await waitForPage(page, p => p.count === "0 readings");
+  }
+});
+
+pageTest("a quiet board is named, with its age, until the next reading", async ({log, page, open}) => {
+  fs.writeFileSync(log, kit.readingLines([[2000, 1]]));
+  await open();
+  const quiet = () => page.evaluate(() => {
+    const element = document.getElementById("quiet");
+    return element.hidden ? null : element.textContent;
+  });
+  let first = null;
+  assert.ok(await kit.waitUntil(async () => (first = await quiet()), 15000), "never named quiet");
+  assert.match(first, /^No new reading for \d+ s$/);
+  let later = null;
+  assert.ok(await kit.waitUntil(async () => (later = await quiet()) !== first, 5000));
+  assert.ok(Number(later.match(/\d+/)[0]) > Number(first.match(/\d+/)[0]), `${first} then ${later}`);
+  fs.appendFileSync(log, kit.readingLines([[2100, 2]]));
+  await waitForPage(page, p => p.count === kit.countText(2));
+  assert.ok(await kit.waitUntil(async () => (await quiet()) === null, 5000), "still named quiet");
+});
+
+pageTest("ten tabs share one stream: a zoom in any answers at once", async ({cleanup, log, page, open}) => {
+  const count = 3000;
+  fs.writeFileSync(log, kit.readingLines(Array.from({length: count}, (_, i) => [2000 + (i * 37) % 900, i % 256])));
+  await open();
+  const address = page.url();
+  const tabs = [page];
+  for (let i = 1; i < 10; i++) {
+    const tab = await browser.newPage();
+    cleanup(() => tab.close());
+    await tab.goto(address);
+    tabs.push(tab);
+  }
+  // A tab behind another draws nothing until it is shown again.
+  for (const tab of tabs) {
+    await tab.bringToFront();
+    await waitForPage(tab, p => p.count === kit.countText(count));
+  }
+  const last = tabs[tabs.length - 1];
+  const began = Date.now();
+  await last.click("#whole");
+  await waitForPage(last, p => p.view.startsWith("Readings 1\u20133,000") && p.readings[0] === 1);
+  assert.ok(Date.now() - began < 1000, `the zoom took ${Date.now() - began} ms`);
+  fs.appendFileSync(log, kit.readingLines([[2500, 9]]));
+  for (const tab of tabs) {
+    await tab.bringToFront();
+    await waitForPage(tab, p => p.count === kit.countText(count + 1));
+  }
+});
