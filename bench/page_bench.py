@@ -12,8 +12,9 @@ watched every millisecond; the page notes the newest reading of each frame it
 draws (window.logView.frames), and the lag of a reading is the time from the
 log holding it to the first frame that shows it.
 
-A second figure is taken with the page's tab hidden: it should cost next to
-nothing, as it draws nothing.
+Two more figures in the same way: the page's tab hidden behind another (it
+draws nothing), and no page of log-view at all (a blank tab), which is what
+Chromium costs by itself.
 
 Run it with the build's own target: cmake --build <build> --target bench-page
 """
@@ -138,7 +139,7 @@ def new_browser(profile):
     return driver, service.process.pid
 
 
-def run(arguments, hidden):
+def run(arguments, mode):
     work_dir = pathlib.Path(tempfile.mkdtemp(prefix="page-bench-", dir=arguments.work_dir))
     log = work_dir / "log_fac.txt"
     view = subprocess.Popen([arguments.log_view, "--port", "0", str(log)], stdout=subprocess.PIPE,
@@ -149,8 +150,8 @@ def run(arguments, hidden):
     watcher = LogWatcher(log)
     board = monitor = None
     try:
-        driver.get(address)
-        if hidden:
+        driver.get("about:blank" if mode == "blank" else address)
+        if mode == "hidden":
             # A second tab in front: the page's tab is hidden, as behind another.
             driver.switch_to.new_window("tab")
             driver.get("about:blank")
@@ -173,10 +174,11 @@ def run(arguments, hidden):
             browser.sample()
             server.sample()
         wall = time.monotonic() - began
-        if hidden:
+        if mode == "hidden":
             driver.close()
             driver.switch_to.window(driver.window_handles[0])
-        frames = driver.execute_script("return window.logView.frames ? window.logView.frames.slice() : null")
+        frames = None if mode == "blank" else driver.execute_script(
+            "return window.logView && window.logView.frames ? window.logView.frames.slice() : null")
         watcher.running = False
         lags = []
         if frames:
@@ -221,10 +223,11 @@ def main():
     arguments = parser.parse_args()
     if arguments.work_dir:
         os.makedirs(arguments.work_dir, exist_ok=True)
-    progress("one page shown, line rate, %d s measured" % MEASURED_SECONDS)
-    shown = run(arguments, hidden=False)
-    progress("one page in a hidden tab, line rate, %d s measured" % MEASURED_SECONDS)
-    hidden = run(arguments, hidden=True)
+    figures = {}
+    for mode in ("shown", "hidden", "blank"):
+        progress("line rate, %d s measured: the page's tab %s" % (MEASURED_SECONDS, mode))
+        figures[mode] = run(arguments, mode)
+    shown = figures["shown"]
 
     print("log-view's page in headless Chromium (software rendering), build type: %s" %
           (arguments.build_type or "none (unoptimised)"))
@@ -232,9 +235,10 @@ def main():
     print("| one page at the line rate (%d readings/s) | Chromium, all processes | log-view | frames drawn |" %
           LINE_READINGS_PER_SECOND)
     print("|---|---|---|---|")
-    for name, figures in (("tab shown", shown), ("tab hidden", hidden)):
-        print("| %s | %.1f%% of a core | %.2f%% | %s |" % (name, figures["browser"], figures["server"],
-                                                          figures["frames"]))
+    for mode, name in (("shown", "tab shown"), ("hidden", "tab hidden behind another"),
+                       ("blank", "no page of log-view (a blank tab)")):
+        print("| %s | %.1f%% of a core | %.2f%% | %s |" % (name, figures[mode]["browser"], figures[mode]["server"],
+                                                          figures[mode]["frames"] or "-"))
     print()
     print("a reading from the log to a drawn frame, median / 99th percentile / most: %.0f / %.0f / %.0f ms" %
           (shown["lag_p50"], shown["lag_p99"], shown["lag_max"]))

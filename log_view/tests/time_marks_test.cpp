@@ -1,8 +1,7 @@
 // When readings were seen arriving: a mark a second whatever the rate, each
 // reading's time within its second, none for readings never seen arriving.
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "log_view/time_marks.h"
@@ -18,7 +17,7 @@ std::int64_t ms(TimeMarks::Clock::time_point at)
     return std::chrono::duration_cast<milliseconds>(at.time_since_epoch()).count();
 }
 
-// Readings at `perLook` a look, a look every 50 ms, for `looks` looks.
+// Readings at `perLook` a look, a look every 50 ms (20 a second), for `looks` looks.
 TimeMarks following(std::uint64_t perLook, std::uint64_t looks, std::uint64_t firstReading = 0)
 {
     TimeMarks marks(kStart);
@@ -37,9 +36,9 @@ TEST(TimeMarks, OneMarkASecondAtAnyRate)
         std::uint64_t marks;
     };
     const std::vector<Case> cases = {
-        {192, 20 * 60, 60},  // the line rate, a minute
-        {1, 20 * 60, 60},    // 20 a second
-        {192, 20 * 3600, 3600},
+        {192, 1200, 60},  // the line rate, a minute
+        {1, 1200, 60},    // 20 a second
+        {192, 72000, 3600},
     };
     for (const Case& c : cases) {
         const TimeMarks marks = following(c.perLook, c.looks);
@@ -78,18 +77,14 @@ TEST(TimeMarks, ReadingsNeverSeenArrivingHaveNoMark)
 
 TEST(TimeMarks, AskedForAPartTheMarksOverlappingItAnswer)
 {
-    const TimeMarks marks = following(192, 20 * 10);  // 10 s at the line rate
+    const TimeMarks marks = following(192, 200);  // 10 s at the line rate
     struct Case {
         std::uint64_t from, to, most;
         std::uint64_t spans, first;
     };
     const std::vector<Case> cases = {
-        {0, 1, 0, 1, 0},
-        {3839, 3841, 0, 2, 0},
-        {3840, 3841, 0, 1, 3840},
-        {0, 38400, 5, 5, 0},
-        {0, 38400, 3, 3, 0},
-        {40000, 50000, 0, 0, 0},
+        {0, 1, 0, 1, 0},     {3839, 3841, 0, 2, 0}, {3840, 3841, 0, 1, 3840},
+        {0, 38400, 5, 5, 0}, {0, 38400, 3, 3, 0},   {40000, 50000, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const std::vector<ArrivalSpan> spans = marks.between(c.from, c.to, c.most);
