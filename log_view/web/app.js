@@ -19,7 +19,7 @@
   const ZOOM_TIMEOUT_MS = 10000;
   // Room each grid line of the temperature axis needs, in CSS pixels, and
   // what of the chart's height its axes and padding take.
-  const TEMPERATURE_LINE_SPACING = 36;
+  const TEMPERATURE_LINE_SPACING = 30;
   const CHART_CHROME_HEIGHT = 100;
   const FLAT_TEMPERATURE_MARGIN = 100;  // hundredths either side of a flat temperature, as log-plot has it
   const HUNDREDTHS = 100;
