@@ -646,6 +646,14 @@
       worker.port.onmessage = event => takeMessage(event.data);
       worker.port.start();
       window.addEventListener("pagehide", () => worker.port.postMessage("leaving"));
+      // A hidden tab draws nothing, so it needs no updates either: on being
+      // shown it is sent the newest readings at once.
+      const tellVisibility = () => worker.port.postMessage(document.hidden ? "hidden" : "shown");
+      document.addEventListener("visibilitychange", tellVisibility);
+      window.addEventListener("pageshow", tellVisibility);
+      if (document.hidden) {
+        tellVisibility();
+      }
       return;
     }
     const stream = new LiveStream(takeMessage);

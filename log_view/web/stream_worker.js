@@ -150,6 +150,8 @@
 
   const exported = {FOLLOW_WINDOW, LiveStream, emptyTail, extendTail, mergeTimes};
   if (typeof SharedWorkerGlobalScope !== "undefined" && scope instanceof SharedWorkerGlobalScope) {
+    // The tabs that hear each update; a hidden one hears nothing until it is
+    // shown again, and then takes the newest readings in one message.
     const ports = new Set();
     const stream = new LiveStream(message => ports.forEach(port => port.postMessage(message)));
     stream.start();
@@ -157,8 +159,11 @@
       const port = event.ports[0];
       ports.add(port);
       port.onmessage = message => {
-        if (message.data === "leaving") {
-          ports.delete(port);  // the tab is closing or going to another page
+        if (message.data === "leaving" || message.data === "hidden") {
+          ports.delete(port);  // closing, gone to another page, or behind another tab
+        } else if (message.data === "shown" && !ports.has(port)) {
+          ports.add(port);
+          port.postMessage(stream.snapshot());
         }
       };
       port.postMessage(stream.snapshot());
