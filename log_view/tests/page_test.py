@@ -321,6 +321,9 @@ class PageTest(LogViewTestCase):
         self.write_log(reading_lines([(2000 + i, i) for i in range(5)]))
         view = self.start_log_view()
         self.open_page(view, 5)
+        self.assertEqual(self.page()["timesNote"],
+                         "These readings were in the log before log-view started: they have no time of day.")
+        self.assertFalse(self.browser.find_element("id", "clock").is_enabled(), "a clock axis with no time on it")
         time.sleep(0.3)
         seen = []
         for i in range(5, 10):

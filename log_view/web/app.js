@@ -257,6 +257,9 @@
     }
     setText(elements["times-note"], note);
     setHidden(elements["times-note"], !note);
+    // A clock axis with no reading on it says nothing: offered only where some have a time.
+    const noTimes = readings.length > 0 && untimed === readings.length;
+    elements.clock.disabled = noTimes && !state.clockAxis;
   }
 
   function showCursorTime(u) {
