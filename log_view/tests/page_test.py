@@ -195,6 +195,21 @@ class PageTest(LogViewTestCase):
             self.browser.switch_to.window(tab)
             self.wait_for_page(lambda p: p["count"] == count_text(count + 1))
 
+    def test_a_browser_without_shared_workers_runs_the_stream_in_the_page(self):
+        # As some phone browsers: no SharedWorker at all.
+        script = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                              {"source": "delete window.SharedWorker;"})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument", script)
+        self.write_log(reading_lines([(2000 + i, i) for i in range(50)]))
+        view = self.start_log_view()
+        self.open_page(view, 50)
+        self.assertFalse(self.browser.execute_script("return 'SharedWorker' in window"))
+        self.write_log(reading_lines([(2100, 7)]), mode="a")
+        page = self.wait_for_page(lambda p: p["count"] == count_text(51) and len(p["readings"]) == 51)
+        self.assertEqual(page["temperatures"][-1], 21.0)
+        self.browser.find_element("id", "whole").click()
+        self.wait_for_page(lambda p: p["view"] == "Readings 1\u201351 of 51")
+
     def test_a_zoom_that_fails_is_said_and_the_view_before_it_comes_back(self):
         count = 3000
         readings = [(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]
