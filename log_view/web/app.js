@@ -114,6 +114,15 @@
     return clockFormat.format(new Date(ms));
   }
 
+  const axisClockFormat = new Intl.DateTimeFormat(undefined, {hour: "2-digit", minute: "2-digit", second: "2-digit",
+                                                              hour12: false});
+
+  // A clock axis's label (ticks in seconds): tenths only where the ticks are closer than a second.
+  function axisClockText(seconds, ticks) {
+    const fine = ticks.length > 1 && ticks[1] - ticks[0] < 1;
+    return (fine ? clockFormat : axisClockFormat).format(new Date(seconds * 1000));
+  }
+
   // --- The chart -----------------------------------------------------------
 
   // How many intervals the temperature axis has room for at the chart's height.
@@ -168,7 +177,8 @@
     const grid = cssColor("--grid");
     const axis = {stroke: text, grid: {stroke: grid, width: 1}, ticks: {stroke: grid, width: 1}};
     const xAxis = state.clockAxis ?
-      {...axis, label: "Time of day (seen by log-view)"} :
+      {...axis, label: "Time of day (seen by log-view)", space: 100,
+       values: (u, ticks) => ticks.map(t => axisClockText(t, ticks))} :
       {...axis, label: "Reading", splits: readingSplits, values: (u, ticks) => ticks.map(t => numberFormat.format(t))};
     const options = {
       ...chartSize(),
