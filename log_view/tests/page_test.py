@@ -195,6 +195,27 @@ class PageTest(LogViewTestCase):
             self.browser.switch_to.window(tab)
             self.wait_for_page(lambda p: p["count"] == count_text(count + 1))
 
+    def test_a_tab_hidden_for_long_takes_up_the_stream_again_when_shown(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(20)]))
+        view = self.start_log_view()
+        self.open_page(view, 20)
+        page_tab = self.browser.current_window_handle
+        self.browser.switch_to.new_window("tab")  # in front: the page's tab is hidden
+        other_tab = self.browser.current_window_handle
+        self.addCleanup(self.browser.switch_to.window, page_tab)
+        self.assertTrue(self.browser.execute_script("return document.visibilityState") == "visible")
+        time.sleep(13)  # past the time after which no tab in view lets the stream go
+        self.write_log(reading_lines([(2100 + i, i) for i in range(5)]), mode="a")
+        time.sleep(0.5)
+        self.browser.close()
+        self.browser.switch_to.window(page_tab)
+        self.assertNotEqual(page_tab, other_tab)
+        page = self.wait_for_page(lambda p: p["count"] == count_text(25) and len(p["readings"]) == 25, timeout=5)
+        self.assertEqual(page["readings"], list(range(1, 26)))
+        self.assertFalse(page["connectionLost"])
+        self.write_log(reading_lines([(2200, 1)]), mode="a")
+        self.wait_for_page(lambda p: p["count"] == count_text(26) and p["readings"][-1] == 26, timeout=5)
+
     def test_a_browser_without_shared_workers_runs_the_stream_in_the_page(self):
         # As some phone browsers: no SharedWorker at all.
         script = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",

@@ -17,6 +17,9 @@
   // takes no answer in time as a lost connection.
   const QUIET_LIMIT_MS = 10000;
   const PROBE_TIMEOUT_MS = 5000;
+  // With every tab of the page hidden this long, the stream is let go (a
+  // quick look at another tab keeps it), and opened again when one is shown.
+  const RELEASE_AFTER_MS = 10000;
 
   // The newest readings and when they were seen arriving, as the tabs keep them too.
   function emptyTail() {
@@ -65,11 +68,27 @@
       this.lastHeard = Date.now();
       this.probing = false;
       this.events = null;
+      this.released = false;
     }
 
     start() {
       this.connect();
       setInterval(() => this.checkQuietConnection(), QUIET_LIMIT_MS / 2);
+    }
+
+    // No one is looking: the connection goes back to the browser's pool.
+    release() {
+      if (!this.released) {
+        this.released = true;
+        this.events.close();
+      }
+    }
+
+    resume() {
+      if (this.released) {
+        this.released = false;
+        this.connect();
+      }
     }
 
     snapshot() {
@@ -101,7 +120,7 @@
       });
       events.onerror = () => {
         this.setConnected(false);
-        if (events.readyState === EventSource.CLOSED && events === this.events) {
+        if (events.readyState === EventSource.CLOSED && events === this.events && !this.released) {
           setTimeout(() => this.connect(), RECONNECT_DELAY_MS);  // refused outright: no retry by itself
         }
       };
@@ -122,7 +141,7 @@
     // A quiet stream is fine while log-view answers and has nothing new; a
     // status that differs from the one held means the stream missed it.
     async checkQuietConnection() {
-      if (this.probing || Date.now() - this.lastHeard < QUIET_LIMIT_MS) {
+      if (this.released || this.probing || Date.now() - this.lastHeard < QUIET_LIMIT_MS) {
         return;
       }
       this.probing = true;
@@ -134,6 +153,9 @@
         status = null;  // no answer in time, or none at all
       }
       this.probing = false;
+      if (this.released) {
+        return;
+      }
       const held = this.status;
       if (status && held && status.run === held.run && status.count === held.count) {
         this.lastHeard = Date.now();
@@ -153,20 +175,35 @@
     // The tabs that hear each update; a hidden one hears nothing until it is
     // shown again, and then takes the newest readings in one message.
     const ports = new Set();
+    const hidden = new Set();
     const stream = new LiveStream(message => ports.forEach(port => port.postMessage(message)));
+    let releaseTimer = null;
+    const releaseWhenUnseen = () => {
+      clearTimeout(releaseTimer);
+      releaseTimer = ports.size === 0 && hidden.size > 0 ? setTimeout(() => stream.release(), RELEASE_AFTER_MS) : null;
+    };
     stream.start();
     scope.onconnect = event => {
       const port = event.ports[0];
-      ports.add(port);
+      ports.add(port);  // seen, until it says it is hidden
+      stream.resume();
       port.onmessage = message => {
-        if (message.data === "leaving" || message.data === "hidden") {
-          ports.delete(port);  // closing, gone to another page, or behind another tab
+        if (message.data === "leaving") {
+          ports.delete(port);  // closing, or gone to another page
+          hidden.delete(port);
+        } else if (message.data === "hidden") {
+          ports.delete(port);  // behind another tab
+          hidden.add(port);
         } else if (message.data === "shown" && !ports.has(port)) {
+          hidden.delete(port);
           ports.add(port);
+          stream.resume();
           port.postMessage(stream.snapshot());
         }
+        releaseWhenUnseen();
       };
       port.postMessage(stream.snapshot());
+      releaseWhenUnseen();
     };
   } else {
     scope.liveStream = exported;
