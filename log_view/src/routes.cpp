@@ -72,6 +72,20 @@ std::optional<std::string_view> hostNamed(const HttpRequest& request, const Requ
     return standardView(host->value());
 }
 
+// Whether `query` ("a=1&b=2") has a parameter called `name`.
+bool namesParameter(std::string_view query, std::string_view name)
+{
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view parameter = query.substr(0, end);
+        if (parameter.substr(0, parameter.find('=')) == name) {
+            return true;
+        }
+        query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 void addCommonHeaders(HttpResponse& response)
@@ -145,11 +159,13 @@ Reply Routes::dispatch(std::string_view path, std::string_view query) const
     return textReply(http::status::not_found, "Not found.");
 }
 
-// The whole run, or with from and to (reading numbers, both included) a part of it.
+// The whole run, or with from and to (reading numbers, both included) a part
+// of it. A query that names neither is ignored, as on the other routes; one
+// that asks for a range must ask for it exactly.
 Reply Routes::csv(std::string_view query) const
 {
     Reply reply = streamedReply("text/csv; charset=utf-8", Streamed::Csv);
-    if (query.empty()) {
+    if (!namesParameter(query, "from") && !namesParameter(query, "to")) {
         return reply;
     }
     const auto numbers = queryNumbers(query, {"from", "to"});

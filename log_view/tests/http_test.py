@@ -89,7 +89,8 @@ class CsvTest(LogViewTestCase):
                 rows = "".join(f"{i},{t // 100}.{t % 100:02d},{v}\r\n" for i, (t, v) in
                                enumerate(readings[first - 1:last], start=first))
                 self.assertEqual(body, ("reading,temperature,value\r\n" + rows).encode())
-        for query in ["from=0&to=2", "from=3&to=2", "from=1", "to=2", "from=1&to=2&columns=3", "from=a&to=2"]:
+        for query in ["from=0&to=2", "from=3&to=2", "from=1", "to=2", "from=1&to=2&columns=3", "from=a&to=2",
+                      "from=1&from=1&to=2"]:
             with self.subTest(query):
                 self.assertEqual(view.request("/log.csv?" + query)[0], 400)
 
