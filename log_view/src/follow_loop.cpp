@@ -10,6 +10,13 @@ constexpr std::chrono::milliseconds kLookInterval{50};
 constexpr std::chrono::milliseconds kNoDelay{0};
 // A long log read on every core: its next pieces are looked for this soon.
 constexpr std::chrono::milliseconds kHistoryWait{1};
+// The most readings a board can send in a second: 115200 bit/s, 10 bits a
+// byte on the line, 3 bytes a reading. A look that finds many more than that
+// since the last found a log written before (another file put in its place),
+// not readings arriving; twice as many, and a few, allow for a late look.
+constexpr double kLineReadingsPerSecond = 115200.0 / 10 / 3;
+constexpr double kArrivalAllowance = 2.0;
+constexpr std::uint64_t kArrivalSlack = 64;
 
 bool sameLook(const FollowStatus& before, const FollowStatus& after)
 {
@@ -54,11 +61,19 @@ void FollowLoop::noteArrivals(const FollowStatus& before, std::uint64_t readings
     if (follower_.status().runs != before.runs) {
         arrivals_.clear();
         readingsBefore = 0;
+        if (moreToRead && readings == 0) {
+            return;  // the look that found a new run: it is read from its start at once, as it arrives
+        }
     }
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> sinceLastLook = now - lastLook_;
+    lastLook_ = now;
+    const auto plausible =
+        kArrivalSlack + static_cast<std::uint64_t>(sinceLastLook.count() * kLineReadingsPerSecond * kArrivalAllowance);
     // A look that leaves more to read, or a history still being read, is
     // reading what was written before: a backlog has no time of its own.
     const bool caughtUp = !moreToRead && follower_.history().done;
-    if (caughtUp_ && caughtUp && readings > readingsBefore) {
+    if (caughtUp_ && caughtUp && readings > readingsBefore && readings - readingsBefore <= plausible) {
         arrivals_.add(readingsBefore, readings, TimeMarks::Clock::now());
     }
     caughtUp_ = caughtUp;

@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <functional>
 
 #include "log_view/log_follower.h"
@@ -24,6 +25,7 @@ private:
     // The end of the log was reached once: readings read after that are
     // seen arriving, those before were there already and have no time.
     bool caughtUp_ = false;
+    std::chrono::steady_clock::time_point lastLook_ = std::chrono::steady_clock::now();
     boost::asio::steady_timer timer_;
     std::function<void()> onChange_;
 };

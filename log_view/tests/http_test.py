@@ -198,6 +198,31 @@ class TimesTest(LogViewTestCase):
             with self.subTest(query):
                 self.assertEqual(view.request("/api/times?" + query)[0], 400)
 
+    def test_a_log_put_in_the_place_of_the_followed_one_has_no_times_a_new_run_has(self):
+        import os
+        import time
+        self.write_log(reading_lines(SAMPLE))
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
+        time.sleep(0.2)
+        # Another log, written earlier, moved into its place: its readings were not seen arriving.
+        other = self.dir.file("other.txt")
+        with open(other, "w", newline="") as log:
+            log.write(reading_lines([(2000 + i % 500, i % 256) for i in range(20_000)]))
+        os.replace(other, self.log)
+        view.wait_for_status(lambda s: s["run"] == 2 and s["count"] == 20_000)
+        self.assertEqual(view.json("/api/times?from=1&to=20000&columns=100")["times"], [])
+        time.sleep(0.2)
+        self.write_log(reading_lines([(2222, 2)]), mode="a")
+        view.wait_for_status(lambda s: s["count"] == 20_001)
+        times = view.json("/api/times?from=1&to=20001&columns=100")["times"]
+        self.assertEqual([(first, count) for first, count, _, _ in times], [(20_001, 1)])
+        # A new run of the monitor empties the log and writes it again: seen arriving from its first reading.
+        self.write_log(reading_lines([(2300, 3), (2301, 4)]))
+        view.wait_for_status(lambda s: s["run"] == 3 and s["count"] == 2)
+        times = view.json("/api/times?from=1&to=2&columns=100")["times"]
+        self.assertEqual(sum(count for first, count, _, _ in times), 2, times)
+
     def test_the_status_tells_the_latest_readings_age_and_how_far_the_log_is_read(self):
         self.write_log(reading_lines(SAMPLE))
         view = self.start_log_view()
