@@ -237,8 +237,9 @@ def main():
     print("|---|---|---|---|")
     for mode, name in (("shown", "tab shown"), ("hidden", "tab hidden behind another"),
                        ("blank", "no page of log-view (a blank tab)")):
-        print("| %s | %.1f%% of a core | %.2f%% | %s |" % (name, figures[mode]["browser"], figures[mode]["server"],
-                                                          figures[mode]["frames"] or "-"))
+        measured = figures[mode]
+        row = (name, measured["browser"], measured["server"], measured["frames"] or "-")
+        print("| %s | %.1f%% of a core | %.2f%% | %s |" % row)
     print()
     print("a reading from the log to a drawn frame, median / 99th percentile / most: %.0f / %.0f / %.0f ms" %
           (shown["lag_p50"], shown["lag_p99"], shown["lag_max"]))

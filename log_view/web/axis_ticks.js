@@ -65,4 +65,4 @@
   }
 
   Object.assign(exports, {niceStep, ticksBetween, niceRange, labelDecimals, formatHundredths, temperatureLabels});
-})(typeof module === "object" && module.exports ? module.exports : (window.axisTicks = {}));
+})(globalThis.axisTicks = {});

@@ -149,7 +149,7 @@
       try {
         const response = await fetch("/api/status", {signal: AbortSignal.timeout(PROBE_TIMEOUT_MS)});
         status = response.ok ? await response.json() : null;
-      } catch (error) {
+      } catch {
         status = null;  // no answer in time, or none at all
       }
       this.probing = false;
@@ -171,7 +171,7 @@
   }
 
   const exported = {FOLLOW_WINDOW, LiveStream, emptyTail, extendTail, mergeTimes};
-  if (typeof SharedWorkerGlobalScope !== "undefined" && scope instanceof SharedWorkerGlobalScope) {
+  if (typeof scope.SharedWorkerGlobalScope === "function" && scope instanceof scope.SharedWorkerGlobalScope) {
     // The tabs that hear each update; a hidden one hears nothing until it is
     // shown again, and then takes the newest readings in one message.
     const ports = new Set();

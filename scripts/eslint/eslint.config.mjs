@@ -19,7 +19,7 @@ export default [
     languageOptions: {sourceType: "script", globals: {...globals.browser, uPlot: "readonly"}},
   },
   {
-    files: ["log_view/tests/firefox/**/*.js"],
+    files: ["log_view/tests/firefox/**/*.js", "log_view/tests/web/**/*.js"],
     languageOptions: {
       sourceType: "commonjs",
       // Node's, and the page's for the functions the test hands to

@@ -6,7 +6,9 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 const {test} = require("node:test");
-const axisTicks = require("../../web/axis_ticks.js");
+require("../../web/axis_ticks.js");  // the page's script, as the browser runs it: it sets axisTicks
+
+const axisTicks = globalThis.axisTicks;
 
 const TABLE = path.join(__dirname, "../../../log_plot/tests/temperature_axis_cases.txt");
 
