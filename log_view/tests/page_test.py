@@ -9,7 +9,8 @@ import tempfile
 import time
 import unittest
 
-from log_view_kit import (LogViewTestCase, close_browser, new_browser, png_pixels, reading_lines, wait_for)
+from log_view_kit import (BoardAndMonitor, LogViewTestCase, close_browser, new_browser, png_pixels, reading_lines,
+                          wait_for)
 
 READ_PAGE = """
 const text = id => document.getElementById(id).textContent;
@@ -194,6 +195,30 @@ class PageTest(LogViewTestCase):
         for tab in tabs:
             self.browser.switch_to.window(tab)
             self.wait_for_page(lambda p: p["count"] == count_text(count + 1))
+
+    def test_the_chart_is_drawn_a_few_times_a_second_and_never_while_hidden(self):
+        view = self.start_log_view()
+        self.open_page(view, 0)
+        run = BoardAndMonitor(self.dir.path, count=1000, rate=200)
+        self.addCleanup(run.stop)
+        self.wait_for_page(lambda p: len(p["readings"]) > 100)
+        time.sleep(1.5)
+        page_tab = self.browser.current_window_handle
+        self.browser.switch_to.new_window("tab")
+        hidden_at = time.time()
+        time.sleep(2)
+        shown_at = time.time()
+        self.browser.close()
+        self.browser.switch_to.window(page_tab)
+        run.wait()
+        self.wait_for_page(lambda p: p["readings"] and p["readings"][-1] == 1000)
+        frames = self.browser.execute_script("return window.logView.frames.slice()")
+        times = [at / 1000 for _, at in frames]
+        gaps = [b - a for a, b in zip(times, times[1:])]
+        self.assertGreater(len(frames), 5, frames)
+        self.assertGreaterEqual(min(gaps), 0.15, "frames closer than a few a second")
+        self.assertEqual([t for t in times if hidden_at + 0.2 < t < shown_at], [], "frames drawn while hidden")
+        self.assertEqual([n for n, _ in frames], sorted(n for n, _ in frames))
 
     def test_a_tab_hidden_for_long_takes_up_the_stream_again_when_shown(self):
         self.write_log(reading_lines([(2000 + i, i) for i in range(20)]))
