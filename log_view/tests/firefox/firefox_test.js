@@ -264,3 +264,30 @@ pageTest("ten tabs share one stream: a zoom in any answers at once", async ({cle
     await waitForPage(tab, p => p.count === kit.countText(count + 1));
   }
 });
+
+pageTest("on a touch screen a tap shows the values and a drag zooms", async ({log, page, open}) => {
+  const count = 1000;
+  const readings = Array.from({length: count}, (_, i) => [2000 + (i * 37) % 900, (i * 11) % 256]);
+  fs.writeFileSync(log, kit.readingLines(readings));
+  await open();
+  await waitForPage(page, p => p.readings.length === count);
+  const box = await (await page.$("#chart .u-over")).boundingBox();
+  const y = box.y + box.height / 2;
+  await page.touchscreen.tap(box.x + box.width / 2, y);
+  let legend = [];
+  assert.ok(await kit.waitUntil(async () => {
+    legend = await page.$$eval(".u-legend .u-value", cells => cells.map(cell => cell.textContent));
+    return legend[0] && legend[0] !== "\u2013";
+  }), `the legend showed ${JSON.stringify(legend)}`);
+  const number = Number(legend[0].replace(/,/g, ""));
+  assert.ok(number > 400 && number < 600, legend[0]);
+  assert.deepEqual(legend.slice(1), [(readings[number - 1][0] / 100).toFixed(2), String(readings[number - 1][1])]);
+  await page.touchscreen.touchStart(box.x + box.width * 0.2, y);
+  for (let step = 1; step <= 5; step++) {
+    await page.touchscreen.touchMove(box.x + box.width * (0.2 + 0.04 * step), y);
+  }
+  await page.touchscreen.touchEnd();
+  const shown = await waitForPage(page, p => p.view.startsWith("Readings ") && p.readings[0] > 100);
+  const [first, last] = shown.view.split(" ")[1].split("\u2013").map(n => Number(n.replace(/,/g, "")));
+  assert.ok(first > 150 && first < 250 && last > 350 && last < 450, shown.view);
+});
