@@ -654,9 +654,20 @@
     requestFrame();
   }
 
+  function sharedWorker() {
+    if (typeof SharedWorker !== "function") {
+      return null;
+    }
+    try {
+      return new SharedWorker("/stream_worker.js", {name: "log-view live updates"});
+    } catch {
+      return null;  // refused (a browser's privacy setting, say): the page runs the stream itself
+    }
+  }
+
   function joinStream() {
-    if (typeof SharedWorker === "function") {
-      const worker = new SharedWorker("/stream_worker.js", {name: "log-view live updates"});
+    const worker = sharedWorker();
+    if (worker) {
       worker.port.onmessage = event => takeMessage(event.data);
       worker.port.start();
       window.addEventListener("pagehide", () => worker.port.postMessage("leaving"));
