@@ -668,7 +668,18 @@
   function joinStream() {
     const worker = sharedWorker();
     if (worker) {
-      worker.port.onmessage = event => takeMessage(event.data);
+      let heard = false;
+      worker.port.onmessage = event => {
+        heard = true;
+        takeMessage(event.data);
+      };
+      // A worker that cannot run (its script failed) says nothing: the page runs the stream itself.
+      worker.addEventListener("error", () => {
+        if (!heard) {
+          heard = true;
+          new LiveStream(takeMessage).start();
+        }
+      });
       worker.port.start();
       window.addEventListener("pagehide", () => worker.port.postMessage("leaving"));
       // A hidden tab draws nothing, so it needs no updates either: on being
@@ -681,8 +692,7 @@
       }
       return;
     }
-    const stream = new LiveStream(takeMessage);
-    stream.start();
+    new LiveStream(takeMessage).start();
   }
 
   // --- A picture of the view -----------------------------------------------
