@@ -319,7 +319,9 @@
   async function fetchJson(path) {
     const response = await fetch(path, {signal: AbortSignal.timeout(ZOOM_TIMEOUT_MS)});
     if (!response.ok) {
-      throw new Error(`log-view answered ${response.status} ${response.statusText}`.trim());
+      // log-view says why in a line of text ("The log changed while it was read; ask again.").
+      const reason = (await response.text().catch(() => "")).trim().split("\n")[0];
+      throw new Error(`log-view answered ${response.status}${reason ? `: ${reason}` : ""}`);
     }
     return response.json();
   }
