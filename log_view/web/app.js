@@ -21,6 +21,8 @@
   // what of the chart's height its axes and padding take.
   const TEMPERATURE_LINE_SPACING = 30;
   const CHART_CHROME_HEIGHT = 100;
+  // Room a reading number's label needs across ("1,234,567" and a gap), in CSS pixels.
+  const READING_LABEL_SPACING = 90;
   const FLAT_TEMPERATURE_MARGIN = 100;  // hundredths either side of a flat temperature, as log-plot has it
   const HUNDREDTHS = 100;
   // A touch that moves less than this is a tap; more across, a drag.
@@ -167,7 +169,7 @@
 
   // Reading numbers are whole: steps of 1, 2 or 5 times a power of ten, never a fraction.
   function readingSplits(u, axis, min, max) {
-    const room = Math.max(2, Math.floor(u.bbox.width / devicePixelRatio / 110));
+    const room = Math.max(2, Math.floor(u.bbox.width / devicePixelRatio / READING_LABEL_SPACING));
     const step = axisTicks.niceStep(Math.max(1, Math.ceil(max) - Math.floor(min)), room);
     return axisTicks.ticksBetween(Math.ceil(min), Math.floor(max), step);
   }
