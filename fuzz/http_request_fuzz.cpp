@@ -87,7 +87,7 @@ std::string logOf(const std::vector<TrueReading>& run)
 struct ServedRun {
     explicit ServedRun(const std::string& name, std::size_t count)
         : readings(madeUpRun(count)), follower(fuzz::scratchFolder() + "/" + name),
-          routes(follower, HostCheck(kBoundAddress, kPort))
+          routes(follower, arrivals, HostCheck(kBoundAddress, kPort))
     {
         fuzz::writeFile(follower.path(), logOf(readings));
         while (follower.poll()) {
@@ -97,6 +97,7 @@ struct ServedRun {
 
     std::vector<TrueReading> readings;
     LogFollower follower;
+    TimeMarks arrivals;  // none: every reading was there before
     Routes routes;
 };
 
