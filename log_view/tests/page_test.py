@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from log_view_kit import (BoardAndMonitor, LogViewTestCase, close_browser, new_browser, png_pixels, reading_lines,
-                          wait_for)
+from log_view_kit import (LOG_VIEW, BoardAndMonitor, LogViewTestCase, close_browser, new_browser, png_pixels,
+                          reading_lines, wait_for)
 
 READ_PAGE = """
 const text = id => document.getElementById(id).textContent;
@@ -467,7 +467,9 @@ class PageTest(LogViewTestCase):
                                       f"{readings[n - 1][1]}" for n in range(first, last + 1)])
 
     def test_a_long_history_shows_how_far_it_is_read(self):
-        view = self.start_log_view()
+        # On every core a machine has, this log's history is read before the
+        # page can look twice; on one core it takes long enough to be seen.
+        view = self.start_log_view(command=["taskset", "--cpu-list", "0", LOG_VIEW])
         self.open_page(view, 0)
         # A long log put in place at once, as a copied one is.
         block = reading_lines([(1500 + (i * 37) % 2000, i % 256) for i in range(100_000)])
