@@ -218,12 +218,14 @@ def bench_large_log(log_view, work_dir, name, readings):
 
 
 class LogWatcher(threading.Thread):
-    """Notes, every millisecond, when the log first held each count of readings."""
+    """Notes, every millisecond, when the log first held each count of readings, by the clock given
+    (monotonic unless a time must be compared with another process's wall clock)."""
 
-    def __init__(self, log):
+    def __init__(self, log, clock=time.monotonic):
         super().__init__(daemon=True)
         self.log = log
-        self.first_seen = {}  # readings -> monotonic time
+        self.clock = clock
+        self.first_seen = {}  # readings -> the clock's time
         self.running = True
 
     def run(self):
@@ -235,7 +237,7 @@ class LogWatcher(threading.Thread):
                     data = log.read()
             except FileNotFoundError:
                 data = b""
-            now = time.monotonic()
+            now = self.clock()
             if data:
                 offset += len(data)
                 lines += data.count(b"\n")

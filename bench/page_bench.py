@@ -26,8 +26,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from log_view_bench import LogWatcher
 
 LINE_READINGS_PER_SECOND = 3840
 SETTLE_SECONDS = 4
@@ -92,33 +93,6 @@ class CpuMeter:
         return sum(self.last[pid] - self.first[pid] for pid in self.last if include_root or pid != self.root)
 
 
-class LogWatcher(threading.Thread):
-    """Notes, every millisecond, when the log first held each count of readings (wall-clock time)."""
-
-    def __init__(self, log):
-        super().__init__(daemon=True)
-        self.log = log
-        self.first_seen = {}
-        self.running = True
-
-    def run(self):
-        offset, lines = 0, 0
-        while self.running:
-            try:
-                with open(self.log, "rb") as log:
-                    log.seek(offset)
-                    data = log.read()
-            except FileNotFoundError:
-                data = b""
-            now = time.time()
-            if data:
-                offset += len(data)
-                lines += data.count(b"\n")
-                for count in range(len(self.first_seen) + 1, lines // 2 + 1):
-                    self.first_seen[count] = now
-            time.sleep(0.001)
-
-
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else float("nan")
@@ -147,7 +121,8 @@ def run(arguments, mode):
     address = view.stdout.readline().strip()
     profile = tempfile.mkdtemp(prefix="page-bench-chromium-")
     driver, driver_pid = new_browser(profile)
-    watcher = LogWatcher(log)
+    # Wall-clock times: the page stamps what it draws with Date.now().
+    watcher = LogWatcher(log, clock=time.time)
     board = monitor = None
     try:
         driver.get("about:blank" if mode == "blank" else address)
