@@ -33,11 +33,12 @@ bool isTemperatureLine(std::string_view line)
 
 }  // namespace
 
-HistoryReader::HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t size, unsigned threads)
-    : log_(std::move(log))
+HistoryReader::HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t from, std::uint64_t size, unsigned threads,
+                             std::uint64_t firstIndex)
+    : log_(std::move(log)), begin_(from), countedReadings_(firstIndex)
 {
-    end_ = lastLineEnd(*log_, size);
-    done_.resize(static_cast<std::size_t>((end_ + kPieceBytes - 1) / kPieceBytes));
+    end_ = std::max(begin_, lastLineEnd(*log_, size));
+    done_.resize(static_cast<std::size_t>((end_ - begin_ + kPieceBytes - 1) / kPieceBytes));
     counts_.resize(done_.size());
     countsBefore_.resize(done_.size());
     threads = std::max(1U, threads);
@@ -73,9 +74,9 @@ unsigned HistoryReader::threadsHere()
 // piece's comes after the one before.
 std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
 {
-    const std::uint64_t from = piece * kPieceBytes;
+    const std::uint64_t from = begin_ + piece * kPieceBytes;
     if (piece == 0) {
-        return 0;
+        return begin_;
     }
     if (from >= end_) {
         return end_;

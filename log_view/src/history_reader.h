@@ -42,8 +42,10 @@ struct HistoryPiece {
 
 class HistoryReader {
 public:
-    // Reads `log` from its start up to `size`, with `threads` threads.
-    HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t size, unsigned threads);
+    // Reads `log` from `from`, where a line starts, up to `size`, with
+    // `threads` threads; the first reading there is reading `firstIndex`.
+    HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t from, std::uint64_t size, unsigned threads,
+                  std::uint64_t firstIndex);
     HistoryReader(const HistoryReader&) = delete;
     HistoryReader& operator=(const HistoryReader&) = delete;
     ~HistoryReader();
@@ -68,8 +70,10 @@ private:
     std::optional<std::uint64_t> countBefore(std::size_t piece, std::uint64_t readings);
 
     std::unique_ptr<OpenedLog> log_;
-    // Where the history ends: the end of the last whole line. Piece i is
-    // [pieceStart(i), pieceStart(i + 1)), which its thread finds itself.
+    // Where the history begins, and where it ends: the end of the last whole
+    // line. Piece i is [pieceStart(i), pieceStart(i + 1)), which its thread
+    // finds itself.
+    std::uint64_t begin_ = 0;
     std::uint64_t end_ = 0;
     std::mutex mutex_;
     std::condition_variable room_;  // a piece was handed over, or the reader stops

@@ -93,7 +93,20 @@ void LogFollower::startHistory()
         return;  // gone again: the next look says so
     }
     historyBytes_ = look_.size;
-    history_ = std::make_unique<HistoryReader>(std::move(log), look_.size, HistoryReader::threadsHere());
+    history_ = std::make_unique<HistoryReader>(std::move(log), 0, look_.size, HistoryReader::threadsHere(), 0);
+}
+
+// The pieces read ahead were numbered from a count of readings that a piece
+// read again in order did not hold: the rest of the history is read anew,
+// on every core, from `from` on, numbered from the readings taken in so far.
+void LogFollower::restartHistory(std::uint64_t from)
+{
+    history_.reset();
+    std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
+    if (log) {
+        history_ = std::make_unique<HistoryReader>(std::move(log), from, historyBytes_, HistoryReader::threadsHere(),
+                                                   store_.size());
+    }
 }
 
 // False when no piece was ready yet.
@@ -118,8 +131,10 @@ bool LogFollower::takeHistory()
     return took || !history_;
 }
 
-// False when the piece came short (the log was emptied meanwhile): the
-// history ends there, and the next look finds out what happened.
+// False when the pieces read so far are no longer the history's: the piece
+// came short (the log was emptied meanwhile), and the history ends there,
+// for the next look to find out what happened; or they are numbered wrongly,
+// and are read anew.
 bool LogFollower::takePiece(HistoryPiece& piece)
 {
     if (!piece.whole) {
@@ -129,13 +144,16 @@ bool LogFollower::takePiece(HistoryPiece& piece)
     if (piece.covered) {
         return true;
     }
-    if (reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue()) ||
-        piece.readings.firstIndex() != store_.size()) {
+    const bool startsInsideAReading =
+        reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue());
+    if (!startsInsideAReading && piece.readings.firstIndex() != store_.size()) {
+        restartHistory(piece.begin);
+        return false;
+    }
+    if (startsInsideAReading) {
         // The piece was read as if a reading started with it, but the one
         // before ended inside a reading, or it began with a value line (left
-        // out only as a log's first line), or one before it was read again
-        // so and its readings are numbered from elsewhere: it is read again,
-        // in order.
+        // out only as a log's first line): it is read again, in order.
         std::string bytes;
         for (std::uint64_t at = piece.begin; at < piece.end; at += kMaxBytesPerLook) {
             if (!history_->log().read(

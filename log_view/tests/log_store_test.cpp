@@ -216,6 +216,57 @@ TEST_P(LogStore, AnswersFromTheLogAsItsLinesSayWhileItGrowsDuringItsHistory)
                       searchedColumns(truth.readings, 0, store.size(), 1600), "the whole run");
 }
 
+// Where the history reader cuts a long log: a piece starts near each
+// multiple of this many bytes.
+constexpr std::uint64_t kHistoryPieceBytes = std::uint64_t{512} << 10;
+
+TEST(LogStoreRenumbered, APieceThatHeldAReadingMoreThanItsOwnReaderFoundNumbersTheRestRight)
+{
+    // Where a piece starts, a reading's value line, and then no temperature
+    // line for long: the piece's own reader leaves the value out, as it
+    // would a log's first line, so the pieces after it, read meanwhile, are
+    // numbered a reading short. Read again in order, the piece holds that
+    // reading, and the rest of the history must be numbered from there.
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    std::mt19937 random(33);
+    std::string text = writeLog(random, 150'000, 4000);
+    const std::string temperature = "23.45\n";
+    const std::uint64_t pieceStart = 3 * kHistoryPieceBytes;
+    ASSERT_LT(text.size() + temperature.size() + 2, pieceStart);
+    text += std::string(pieceStart - text.size() - temperature.size() - 1, '7') + "\n" + temperature;
+    ASSERT_EQ(text.size(), pieceStart);
+    text += " 42\n";
+    for (int i = 0; i < 1000; ++i) {
+        text += "link lost\n";
+    }
+    text += writeLog(random, 4'000'000, 4000);
+    writeWholeFile(path, text);
+
+    LogFollower follower(path);
+    ASSERT_TRUE(follower.poll());
+    EXPECT_FALSE(follower.history().done);
+    readAll(follower);
+
+    const LogTruth truth = readLineByLine(text);
+    const ReadingStore& store = follower.readings();
+    ASSERT_EQ(store.size(), truth.readings.size());
+    EXPECT_EQ(follower.runProblems(), truth.problems);
+    EXPECT_EQ(follower.lastProblem()->lineNumber, truth.lastProblemLine);
+    std::int64_t sum = 0;
+    for (const Reading r : truth.readings) {
+        sum += r.hundredths;
+    }
+    EXPECT_EQ(store.totals().sum, sum);
+    std::uniform_int_distribution<std::uint64_t> position(0, store.size() - 20'000);
+    for (int i = 0; i < 50; ++i) {
+        const std::uint64_t begin = position(random);
+        expectSameReadings(store.readings(begin, begin + 20'000), truth.readings, begin, begin + 20'000);
+    }
+    expectSameColumns(store.columnExtremes(0, store.size(), 1600),
+                      searchedColumns(truth.readings, 0, store.size(), 1600), "the whole run");
+}
+
 TEST(LogStoreOffsets, ReadingsPastFourGigabytesOfTheLogAreReadBackFromWhereTheyAre)
 {
     // NUL bytes further than 32-bit offsets reach (sparse: they take no
