@@ -129,3 +129,9 @@ bool OpenedLog::read(std::uint64_t offset, std::size_t count, std::string& out) 
     readAt(static_cast<int>(handle_), offset, count, out);
     return out.size() == count;
 }
+
+void OpenedLog::willRead(std::uint64_t offset, std::size_t count) const
+{
+    ::posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(count),
+                    POSIX_FADV_WILLNEED);
+}

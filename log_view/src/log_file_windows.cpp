@@ -205,3 +205,9 @@ bool OpenedLog::read(std::uint64_t offset, std::size_t count, std::string& out) 
     out.resize(got);
     return got == count;
 }
+
+void OpenedLog::willRead(std::uint64_t /*offset*/, std::size_t /*count*/) const
+{
+    // ReadFile takes no such hint for a range; the scattered reads of one
+    // answer are spread over threads instead.
+}

@@ -370,6 +370,11 @@ bool ReadingStore::readBlocks(const LogBytesReader* log, std::vector<std::uint64
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
     std::vector<std::vector<Packed>> readings(blocks.size());
+    // Named all at once first: the disk then fetches those not in the page
+    // cache together, rather than one after another as they are read.
+    for (const std::uint64_t block : blocks) {
+        log->willRead(blockStarts_[block], static_cast<std::size_t>(blockStarts_[block + 1] - blockStarts_[block]));
+    }
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         readings[i] = readBlock(*log, blocks[i]);
         if (readings[i].empty()) {

@@ -62,6 +62,7 @@ public:
 
     // Bytes [offset, offset + count) into `out`; false when the log has fewer.
     bool read(std::uint64_t offset, std::size_t count, std::string& out) const override;
+    void willRead(std::uint64_t offset, std::size_t count) const override;
 
 private:
     explicit OpenedLog(std::intptr_t handle) : handle_(handle) {}

@@ -15,6 +15,10 @@ public:
     // Bytes [offset, offset + count) into `out`; false when they are no
     // longer all there.
     virtual bool read(std::uint64_t offset, std::size_t count, std::string& out) const = 0;
+    // Bytes [offset, offset + count) are about to be read: a system that can
+    // may fetch them from the disk meanwhile, along with others so named.
+    // Only a hint.
+    virtual void willRead(std::uint64_t /*offset*/, std::size_t /*count*/) const {}
 };
 
 // Where the store's readings are kept: the log they were read from.
