@@ -8,7 +8,8 @@ for the reading floor, `cat LOG > /dev/null` and `wc -l LOG` are timed on
 it in the same run. log-view is started on it: the time until the page is
 served, and until its status counts every reading with the history read,
 are taken, as is its resident memory (peak) then and after the zooms.
-Logs of a gigabyte or more are removed after their run.
+Logs of a gigabyte or more are removed after their run, unless --keep-logs
+is given (a later run with it then opens the same logs again).
 
 Zooms: the whole run and ranges of every size, from a few readings to the
 whole run, asked for at 1,600 and at 6,400 columns; the time of each answer.
@@ -36,6 +37,8 @@ import sys
 import tempfile
 import threading
 import time
+
+import report
 
 SIZES = {"10M": 10_000_000, "100M": 100_000_000, "332M": 332_000_000, "2.3G": 2_300_000_000}
 SPIKE_SHARE = 0.7654321
@@ -179,10 +182,14 @@ def whole_run_views(port, readings, columns, spike_at):
     return times, spike_seen
 
 
-def bench_large_log(log_view, work_dir, name, readings):
+def bench_large_log(log_view, work_dir, name, readings, keep_logs):
     log = work_dir / f"log_{name}.txt"
-    progress(f"{name}: writing a log of {readings:,} readings")
-    spike_at = write_large_log(log, readings)
+    spike_at = int(readings * SPIKE_SHARE) + 1
+    if keep_logs and log.exists():
+        progress(f"{name}: reusing the log of {readings:,} readings kept by an earlier run")
+    else:
+        progress(f"{name}: writing a log of {readings:,} readings")
+        spike_at = write_large_log(log, readings)
     size = log.stat().st_size
     figures = {"name": name, "readings": readings, "log_gb": size / 1e9}
     figures["cat"] = timed(["cat", str(log)])
@@ -212,7 +219,7 @@ def bench_large_log(log_view, work_dir, name, readings):
         del body
     figures["rss_peak"] = watched.status("VmHWM")
     stop(process)
-    if size >= REMOVE_FROM_BYTES:
+    if size >= REMOVE_FROM_BYTES and not keep_logs:
         log.unlink()
     return figures
 
@@ -348,22 +355,23 @@ def print_large_logs(large):
 
 
 def large_log_targets(large):
+    Target = report.Target
     targets = []
     for f in large:
         slowest = max(max(f[c]["whole_max"], f[c]["zoom_max"]) for c in COLUMN_CHOICES)
-        targets.append(("%s: the whole run and every zoom, slowest" % f["name"], "%.1f ms" % slowest,
-                        "< %.0f ms" % MAX_ZOOM_MS, slowest < MAX_ZOOM_MS))
-        targets.append(("%s: a one-reading spike in every whole-run view" % f["name"],
-                        "shown" if f["spike"] else "lost", "shown", f["spike"]))
+        targets.append(Target("%s: the whole run and every zoom, slowest" % f["name"], "%.1f ms" % slowest,
+                              "< %.0f ms" % MAX_ZOOM_MS, slowest < MAX_ZOOM_MS))
+        targets.append(Target("%s: a one-reading spike in every whole-run view" % f["name"],
+                              "shown" if f["spike"] else "lost", "shown", f["spike"]))
         if f["readings"] == DAY_READINGS:
-            targets.append(("a day: history read", "%.2f s" % (f["ready"] or float("nan")),
-                            "< %.0f s" % MAX_DAY_READY_SECONDS,
-                            f["ready"] is not None and f["ready"] < MAX_DAY_READY_SECONDS))
-            targets.append(("a day: resident memory, peak", "%.0f MiB" % f["rss_peak"],
-                            "< %.0f MiB" % MAX_DAY_RSS_MIB, f["rss_peak"] < MAX_DAY_RSS_MIB))
+            targets.append(Target("a day: history read", "%.2f s" % (f["ready"] or float("nan")),
+                                  "< %.0f s" % MAX_DAY_READY_SECONDS,
+                                  f["ready"] is not None and f["ready"] < MAX_DAY_READY_SECONDS))
+            targets.append(Target("a day: resident memory, peak", "%.0f MiB" % f["rss_peak"],
+                                  "< %.0f MiB" % MAX_DAY_RSS_MIB, f["rss_peak"] < MAX_DAY_RSS_MIB))
         if f["readings"] == WEEK_READINGS:
-            targets.append(("a week: resident memory, peak", "%.0f MiB" % f["rss_peak"],
-                            "< %.0f MiB" % MAX_WEEK_RSS_MIB, f["rss_peak"] < MAX_WEEK_RSS_MIB))
+            targets.append(Target("a week: resident memory, peak", "%.0f MiB" % f["rss_peak"],
+                                  "< %.0f MiB" % MAX_WEEK_RSS_MIB, f["rss_peak"] < MAX_WEEK_RSS_MIB))
     return targets
 
 
@@ -377,11 +385,13 @@ def main():
     parser.add_argument("--sizes", default=",".join(SIZES),
                         help="which logs to open, of " + ", ".join(SIZES) + " (the week's needs 25 GB of disk)")
     parser.add_argument("--no-line-rate", action="store_true", help="only the long logs")
+    parser.add_argument("--keep-logs", action="store_true",
+                        help="keep the long logs for the next run, and use those an earlier run kept")
     arguments = parser.parse_args()
     work_dir = pathlib.Path(arguments.work_dir or tempfile.mkdtemp(prefix="log-view-bench-"))
     work_dir.mkdir(parents=True, exist_ok=True)
 
-    large = [bench_large_log(arguments.log_view, work_dir, name, SIZES[name])
+    large = [bench_large_log(arguments.log_view, work_dir, name, SIZES[name], arguments.keep_logs)
              for name in arguments.sizes.split(",") if name]
     line = None
     if not arguments.no_line_rate:
@@ -399,20 +409,18 @@ def main():
         print("| a reading from the log to each page, median / 99th percentile / most | "
               "%.0f / %.0f / %.0f ms |" % (line["lag_p50"], line["lag_p99"], line["lag_max"]))
         print()
+        Target = report.Target
         targets += [
             # No more than before the log was the store: 1% of a core, 50 ms
             # (log-view's own 50 ms look at the log).
-            ("share of a core at line rate, %d pages" % PAGES, "%.2f%%" % line["share"],
-             "<= %.0f%%" % MAX_CORE_PERCENT, line["share"] <= MAX_CORE_PERCENT),
-            ("page lag, 99th percentile", "%.0f ms" % line["lag_p99"], "<= %.0f ms" % MAX_LAG_P99_MS,
-             line["lag_p99"] <= MAX_LAG_P99_MS),
-            ("every page heard every reading", str(line["every_page_complete"]), "True",
-             line["every_page_complete"]),
+            Target("share of a core at line rate, %d pages" % PAGES, "%.2f%%" % line["share"],
+                   "<= %.0f%%" % MAX_CORE_PERCENT, line["share"] <= MAX_CORE_PERCENT),
+            Target("page lag, 99th percentile", "%.0f ms" % line["lag_p99"], "<= %.0f ms" % MAX_LAG_P99_MS,
+                   line["lag_p99"] <= MAX_LAG_P99_MS),
+            Target("every page heard every reading", str(line["every_page_complete"]), "True",
+                   line["every_page_complete"]),
         ]
-    print("| target | figure | wanted | |")
-    print("|---|---|---|---|")
-    for name, figure, wanted, met in targets:
-        print("| %s | %s | %s | %s |" % (name, figure, wanted, "PASS" if met else "MISS"))
+    report.print_targets(targets)
     return 0
 
 

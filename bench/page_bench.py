@@ -28,6 +28,7 @@ import sys
 import tempfile
 import time
 
+import report
 from log_view_bench import LogWatcher
 
 LINE_READINGS_PER_SECOND = 3840
@@ -219,16 +220,12 @@ def main():
     print("a reading from the log to a drawn frame, median / 99th percentile / most: %.0f / %.0f / %.0f ms" %
           (shown["lag_p50"], shown["lag_p99"], shown["lag_max"]))
     print()
-    targets = [
-        ("one shown page: Chromium's share of a core", "%.1f%%" % shown["browser"], "< %.0f%%" % MAX_BROWSER_PERCENT,
-         shown["browser"] < MAX_BROWSER_PERCENT),
-        ("page lag, 99th percentile", "%.0f ms" % shown["lag_p99"], "< %.0f ms" % MAX_LAG_P99_MS,
-         shown["lag_p99"] < MAX_LAG_P99_MS),
-    ]
-    print("| target | figure | wanted | |")
-    print("|---|---|---|---|")
-    for name, figure, wanted, met in targets:
-        print("| %s | %s | %s | %s |" % (name, figure, wanted, "PASS" if met else "MISS"))
+    report.print_targets([
+        report.Target("one shown page: Chromium's share of a core", "%.1f%%" % shown["browser"],
+                      "< %.0f%%" % MAX_BROWSER_PERCENT, shown["browser"] < MAX_BROWSER_PERCENT),
+        report.Target("page lag, 99th percentile", "%.0f ms" % shown["lag_p99"], "< %.0f ms" % MAX_LAG_P99_MS,
+                      shown["lag_p99"] < MAX_LAG_P99_MS),
+    ])
     return 0
 
 
