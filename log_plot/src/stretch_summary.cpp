@@ -4,8 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "log_reading/line_end.h"
-#include "log_reading/reading_line.h"
+#include "log_reading/piece_start.h"
 #include "reading_spool.h"
 
 namespace log_plot {
@@ -18,31 +17,16 @@ constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 // dozens of them in that much; a stretch of something else is not cut.
 constexpr std::size_t kSearchBytes = 1024;
 
-// A temperature line exactly as the monitor writes it, where a stretch may start.
-bool isPlainTemperatureLine(std::string_view line)
-{
-    line = log_reading::withoutCarriageReturn(line);
-    return line.find('\0') == std::string_view::npos &&
-           log_reading::classifyLine(line).form == log_reading::LineForm::Temperature;
-}
-
 std::optional<StretchStart> temperatureLineAfter(LogFile& file, std::uint64_t offset)
 {
     std::array<char, kSearchBytes> window{};
     const std::string_view bytes(window.data(), file.readAt(offset, window.data(), window.size()));
-    std::size_t lineEnd = bytes.find('\n');
-    while (lineEnd != std::string_view::npos) {
-        const std::size_t lineStart = lineEnd + 1;
-        lineEnd = bytes.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos) {
-            break;
-        }
-        const std::string_view line = bytes.substr(lineStart, lineEnd - lineStart);
-        if (isPlainTemperatureLine(line)) {
-            return StretchStart{offset + lineStart, std::string(line)};
-        }
+    const std::size_t lineStart = log_reading::firstTemperatureLineStart(bytes);
+    if (lineStart == std::string_view::npos) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
+    return StretchStart{offset + lineStart, std::string(line)};
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "located_lines.h"
-#include "log_reading/line_end.h"
 #include "log_reading/line_splitter.h"
 #include "log_reading/log_format.h"
-#include "log_reading/reading_line.h"
+#include "log_reading/piece_start.h"
 
 namespace {
 
@@ -24,12 +23,6 @@ constexpr std::size_t kPiecesAheadBeyondThreads = 2;
 constexpr std::uint64_t kShortestReadingBytes = 9;
 // A machine's threads, less the one that serves the pages, up to this many.
 constexpr unsigned kMostThreads = 16;
-
-bool isTemperatureLine(std::string_view line)
-{
-    return log_reading::classifyLine(log_reading::withoutCarriageReturn(line)).form ==
-           log_reading::LineForm::Temperature;
-}
 
 }  // namespace
 
@@ -87,18 +80,15 @@ std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
                     window)) {
         return end_;
     }
-    std::optional<std::uint64_t> firstStart;
-    for (std::size_t end = window.find('\n'); end != std::string::npos;) {
-        const std::size_t next = window.find('\n', end + 1);
-        if (!firstStart) {
-            firstStart = windowStart + end + 1;
-        }
-        if (next != std::string::npos && isTemperatureLine(std::string_view(window).substr(end + 1, next - end - 1))) {
-            return windowStart + end + 1;
-        }
-        end = next;
+    const std::size_t temperatureLine = log_reading::firstTemperatureLineStart(window);
+    if (temperatureLine != std::string::npos) {
+        return windowStart + temperatureLine;
     }
-    return firstStart;
+    const std::size_t firstLineEnd = window.find('\n');
+    if (firstLineEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    return windowStart + firstLineEnd + 1;
 }
 
 // Where the piece after `piece` starts: the next piece that has a start.
