@@ -7,12 +7,18 @@ of generated readings repeated, one of them with a one-reading spike) and,
 for the reading floor, `cat LOG > /dev/null` and `wc -l LOG` are timed on
 it in the same run. log-view is started on it: the time until the page is
 served, and until its status counts every reading with the history read,
-are taken, as is its resident memory (peak) then and after the zooms.
+are taken, as is its resident memory (peak) then and after the zooms, and
+whether the run's last readings come back from the CSV and a zoom numbered
+as the log counts them. On request, a log of 4.3 billion readings (43 GB;
+`--sizes 4.3G`) numbers them past 2^32, as 13 days at the line rate do.
 Logs of a gigabyte or more are removed after their run, unless --keep-logs
 is given (a later run with it then opens the same logs again).
 
 Zooms: the whole run and ranges of every size, from a few readings to the
 whole run, asked for at 1,600 and at 6,400 columns; the time of each answer.
+Then zooms at 6,400 columns with the log dropped from the page cache before
+each, as on a machine whose memory holds little of a week's log: every
+block read back comes from the disk.
 
 Line rate: board-sim sends readings at the line's own rate (3,840 a second)
 to the real monitor, which writes the log; log-view follows it with three
@@ -40,7 +46,9 @@ import time
 
 import report
 
-SIZES = {"10M": 10_000_000, "100M": 100_000_000, "332M": 332_000_000, "2.3G": 2_300_000_000}
+SIZES = {"10M": 10_000_000, "100M": 100_000_000, "332M": 332_000_000, "2.3G": 2_300_000_000,
+         "4.3G": 4_300_000_000}
+DEFAULT_SIZES = ("10M", "100M", "332M", "2.3G")
 SPIKE_SHARE = 0.7654321
 BLOCK_READINGS = 100_000
 CSV_MOST_READINGS = 10_000_000
@@ -48,6 +56,8 @@ LINE_READINGS_PER_SECOND = 3840
 LINE_RATE_SECONDS = 10
 PAGES = 3
 ZOOMS = 100
+COLD_ZOOMS = 20
+TAIL_READINGS = 5
 WHOLE_RUN_VIEWS = 5
 COLUMN_CHOICES = (1600, 6400)
 REMOVE_FROM_BYTES = 1_000_000_000
@@ -156,12 +166,22 @@ def wait_until_ready(port, readings, started):
     return served, ready
 
 
-def zoom_times(port, readings, columns, rng):
+def drop_from_page_cache(log):
+    """The log's pages leave the page cache (those not written back yet stay)."""
+    descriptor = os.open(log, os.O_RDONLY)
+    try:
+        os.posix_fadvise(descriptor, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(descriptor)
+
+
+def zoom_times(port, readings, columns, rng, zooms=ZOOMS, before_each=lambda: None):
     """Milliseconds of each answer: ranges of every width from 10 readings to the whole run."""
     times = []
-    for _ in range(ZOOMS):
+    for _ in range(zooms):
         width = min(readings, int(10 ** rng.uniform(1, math.log10(readings))))
         first = rng.randrange(1, readings - width + 2)
+        before_each()
         began = time.monotonic()
         status, _ = get(port, f"/api/range?from={first}&to={first + width - 1}&columns={columns}")
         times.append((time.monotonic() - began) * 1000)
@@ -182,11 +202,30 @@ def whole_run_views(port, readings, columns, spike_at):
     return times, spike_seen
 
 
+def tail_numbered_right(port, log, readings):
+    """Whether the run's last readings come back numbered as the log counts them, and with its values
+    (counts past 2^32 after 13 days at the line rate)."""
+    with open(log, "rb") as opened:
+        opened.seek(-TAIL_READINGS * 20, os.SEEK_END)
+        lines = opened.read().split(b"\n")[:-1][-2 * TAIL_READINGS:]
+    wanted = ["%d,%s,%d" % (readings - TAIL_READINGS + 1 + i, lines[2 * i].decode(), int(lines[2 * i + 1]))
+              for i in range(TAIL_READINGS)]
+    status, body = get(port, "/log.csv?from=%d&to=%d" % (readings - TAIL_READINGS + 1, readings))
+    rows = body.decode().split("\r\n")[1:-1]
+    status_answer = json.loads(get(port, "/api/status")[1])
+    first = readings - TAIL_READINGS + 1
+    zoomed = json.loads(get(port, "/api/range?from=%d&to=%d&columns=%d" % (first, readings, TAIL_READINGS))[1])
+    return (status == 200 and rows == wanted and status_answer["count"] == readings and
+            zoomed["reading"] == list(range(first, readings + 1)))
+
+
 def bench_large_log(log_view, work_dir, name, readings, keep_logs):
     log = work_dir / f"log_{name}.txt"
     spike_at = int(readings * SPIKE_SHARE) + 1
     if keep_logs and log.exists():
         progress(f"{name}: reusing the log of {readings:,} readings kept by an earlier run")
+        # Into the page cache as far as it holds it, as writing it leaves it.
+        subprocess.run(["cat", str(log)], stdout=subprocess.DEVNULL, check=True)
     else:
         progress(f"{name}: writing a log of {readings:,} readings")
         spike_at = write_large_log(log, readings)
@@ -210,6 +249,10 @@ def bench_large_log(log_view, work_dir, name, readings, keep_logs):
         figures[columns] = {"whole_p50": percentile(whole, 0.5), "whole_max": max(whole),
                             "zoom_p50": percentile(zooms, 0.5), "zoom_p99": percentile(zooms, 0.99),
                             "zoom_max": max(zooms)}
+    # A log far larger than the page cache: every zoom reads from the disk.
+    cold = zoom_times(port, readings, max(COLUMN_CHOICES), rng, COLD_ZOOMS, lambda: drop_from_page_cache(log))
+    figures["cold"] = {"zoom_p50": percentile(cold, 0.5), "zoom_max": max(cold)}
+    figures["tail"] = tail_numbered_right(port, log, readings)
     if readings <= CSV_MOST_READINGS:
         progress(f"{name}: downloading the CSV")
         began = time.monotonic()
@@ -347,6 +390,10 @@ def print_large_logs(large):
                   f["cat"], f["wc"], f["rss_peak"], f[1600]["whole_p50"], f[6400]["whole_p50"],
                   f[1600]["whole_max"], f[6400]["whole_max"], f[1600]["zoom_p99"], f[6400]["zoom_p99"],
                   f[1600]["zoom_max"], f[6400]["zoom_max"]))
+    print()
+    print("Zooms at %d columns with the log dropped from the page cache before each (%d of them), median / "
+          "slowest: %s" % (max(COLUMN_CHOICES), COLD_ZOOMS, "; ".join(
+              "%s %.1f / %.1f ms" % (f["name"], f["cold"]["zoom_p50"], f["cold"]["zoom_max"]) for f in large)))
     for f in large:
         if "csv_seconds" in f:
             print()
@@ -363,6 +410,8 @@ def large_log_targets(large):
                               "< %.0f ms" % MAX_ZOOM_MS, slowest < MAX_ZOOM_MS))
         targets.append(Target("%s: a one-reading spike in every whole-run view" % f["name"],
                               "shown" if f["spike"] else "lost", "shown", f["spike"]))
+        targets.append(Target("%s: the last readings' numbers and values in the CSV" % f["name"],
+                              "right" if f["tail"] else "wrong", "right", f["tail"]))
         if f["readings"] == DAY_READINGS:
             targets.append(Target("a day: history read", "%.2f s" % (f["ready"] or float("nan")),
                                   "< %.0f s" % MAX_DAY_READY_SECONDS,
@@ -382,12 +431,16 @@ def main():
     parser.add_argument("--board-sim", required=True)
     parser.add_argument("--build-type", default="")
     parser.add_argument("--work-dir")
-    parser.add_argument("--sizes", default=",".join(SIZES),
-                        help="which logs to open, of " + ", ".join(SIZES) + " (the week's needs 25 GB of disk)")
+    parser.add_argument("--sizes", default=",".join(DEFAULT_SIZES),
+                        help="which logs to open, of " + ", ".join(SIZES) + " (the week's needs 25 GB of disk; "
+                        "4.3G, readings counted past 2^32, 43 GB)")
     parser.add_argument("--no-line-rate", action="store_true", help="only the long logs")
     parser.add_argument("--keep-logs", action="store_true",
                         help="keep the long logs for the next run, and use those an earlier run kept")
     arguments = parser.parse_args()
+    # The monitor runs in a folder of its own: the programs are named from anywhere.
+    for program in ("log_view", "monitor", "board_sim"):
+        setattr(arguments, program, os.path.abspath(getattr(arguments, program)))
     work_dir = pathlib.Path(arguments.work_dir or tempfile.mkdtemp(prefix="log-view-bench-"))
     work_dir.mkdir(parents=True, exist_ok=True)
 
