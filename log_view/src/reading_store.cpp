@@ -1,6 +1,7 @@
 #include "log_view/reading_store.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "log_reading/line_splitter.h"
@@ -141,6 +142,56 @@ struct ReadingStore::Found {
         }
         any = true;
     }
+};
+
+// A range's extremes gathered from its parts in any order: whole blocks'
+// summaries, readings walked, a block's own extremes. Of equally extreme
+// readings the earliest is kept, wherever it came from.
+struct ReadingStore::Candidates {
+    std::array<bool, kExtremeKinds> held{};
+    std::array<Packed, kExtremeKinds> reading{};
+    std::array<std::uint64_t, kExtremeKinds> at{};
+
+    void offer(int kind, Packed packed, std::uint64_t index)
+    {
+        if (couldTake(kind, packed, index)) {
+            held[kind] = true;
+            reading[kind] = packed;
+            at[kind] = index;
+        }
+    }
+
+    // Whether a reading no more extreme than `bound`, at `from` or later,
+    // could still be the one kept for `kind`.
+    bool couldTake(int kind, Packed bound, std::uint64_t from) const
+    {
+        return !held[kind] || moreExtreme(kind, bound, reading[kind]) ||
+               (!moreExtreme(kind, reading[kind], bound) && from < at[kind]);
+    }
+
+    void offer(const Found& found)
+    {
+        for (int kind = 0; found.any && kind < kExtremeKinds; ++kind) {
+            offer(kind, found.reading[kind], found.at[kind]);
+        }
+    }
+
+    template <typename Offset>
+    void offer(std::uint64_t start, const Summary<Offset>& summary)
+    {
+        for (int kind = 0; kind < kExtremeKinds; ++kind) {
+            offer(kind, summary.reading[kind], start + summary.at[kind]);
+        }
+    }
+};
+
+// One column: what memory answers of it, and the parts of blocks at its
+// edges that must be read back from the log, since one of their readings
+// could still be one of its extremes.
+struct ReadingStore::ColumnPlan {
+    Candidates found;
+    std::array<BlockPart, 2> parts{};
+    std::size_t partCount = 0;
 };
 
 ReadingStore::ReadingStore(const ReadingSource& source) : source_(source), recent_(kRecentReadings) {}
@@ -315,20 +366,6 @@ void ReadingStore::clear()
     totals_ = {};
 }
 
-void ReadingStore::addPartBlocks(std::uint64_t begin, std::uint64_t end, std::vector<std::uint64_t>& blocks) const
-{
-    const std::uint64_t first = begin / kBlockReadings;
-    const std::uint64_t last = (end - 1) / kBlockReadings;
-    if (begin % kBlockReadings != 0 || end < (first + 1) * kBlockReadings) {
-        if (!blockIsRecent(first)) {
-            blocks.push_back(first);
-        }
-    }
-    if (last != first && end % kBlockReadings != 0 && !blockIsRecent(last)) {
-        blocks.push_back(last);
-    }
-}
-
 std::vector<ReadingStore::Packed> ReadingStore::readBlock(const LogBytesReader& log, std::uint64_t block) const
 {
     const std::uint64_t from = blockStarts_[block];
@@ -385,40 +422,101 @@ bool ReadingStore::readBlocks(const LogBytesReader* log, std::vector<std::uint64
     return true;
 }
 
-void ReadingStore::extremesInto(std::uint64_t begin, std::uint64_t end, const BlockCache& cache, Found& found) const
+// What memory says of [begin, end): whole blocks, at the largest level that
+// fits, and readings still kept whole; the parts of other blocks it only
+// partly covers are left for planParts.
+void ReadingStore::planWholeBlocks(std::uint64_t begin, std::uint64_t end, ColumnPlan& plan,
+                                   std::array<BlockPart, 2>& edges, std::size_t& edgeCount) const
 {
     std::uint64_t index = begin;
     while (index < end) {
         if (index % kBlockReadings != 0 || index + kBlockReadings > end) {
-            // Reading by reading to the end of this block, or of the range.
             const std::uint64_t block = index / kBlockReadings;
             const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
-            const std::vector<Packed>* readings = cache.find(block);
-            for (; index < stop; ++index) {
-                found.take(index, readings ? (*readings)[index % kBlockReadings] : recent(index));
+            if (blockIsRecent(block)) {
+                Found walked;
+                for (; index < stop; ++index) {
+                    walked.take(index, recent(index));
+                }
+                plan.found.offer(walked);
+            } else {
+                edges[edgeCount++] = {index, stop};
+                index = stop;
             }
             continue;
         }
-        // Whole blocks: the largest that starts here and ends in the range.
         int level = kUpperLevels;
         while (level > 0 && (index % levelReadings(level) != 0 || index + levelReadings(level) > end)) {
             --level;
         }
         if (level == 0) {
-            found.take(index, blocks_[index / kBlockReadings]);
+            plan.found.offer(index, blocks_[index / kBlockReadings]);
         } else {
-            found.take(index, levels_[level - 1][index / levelReadings(level)]);
+            plan.found.offer(index, levels_[level - 1][index / levelReadings(level)]);
         }
         index += levelReadings(level);
     }
 }
 
-// Each group's part blocks are read back, and its columns' extremes found,
-// by a thread of its own.
+// A part of a block is read back only when it could hold one of the range's
+// extremes: for each kind, the block's own extreme either lies in the part
+// (then it is the part's too) or bounds every reading of the part, which
+// then cannot beat what the rest of the range already holds. Across a wide
+// column that is seldom, so most columns read nothing back.
+void ReadingStore::planParts(const std::array<BlockPart, 2>& edges, std::size_t edgeCount, ColumnPlan& plan) const
+{
+    for (std::size_t e = 0; e < edgeCount; ++e) {
+        const BlockPart part = edges[e];
+        const std::uint64_t blockStart = part.begin / kBlockReadings * kBlockReadings;
+        const SmallSummary& block = blocks_[part.begin / kBlockReadings];
+        bool mustRead = false;
+        for (int kind = 0; kind < kExtremeKinds; ++kind) {
+            const std::uint64_t at = blockStart + block.at[kind];
+            const bool inPart = at >= part.begin && at < part.end;
+            mustRead = mustRead || (!inPart && plan.found.couldTake(kind, block.reading[kind], part.begin));
+        }
+        if (mustRead) {
+            plan.parts[plan.partCount++] = part;
+            continue;
+        }
+        for (int kind = 0; kind < kExtremeKinds; ++kind) {
+            const std::uint64_t at = blockStart + block.at[kind];
+            if (at >= part.begin && at < part.end) {
+                plan.found.offer(kind, block.reading[kind], at);
+            }
+        }
+    }
+}
+
+ReadingStore::ColumnPlan ReadingStore::planColumn(std::uint64_t begin, std::uint64_t end) const
+{
+    ColumnPlan plan;
+    std::array<BlockPart, 2> edges{};
+    std::size_t edgeCount = 0;
+    planWholeBlocks(begin, end, plan, edges, edgeCount);
+    planParts(edges, edgeCount, plan);
+    return plan;
+}
+
+// The parts the plan left to read, walked in the blocks read back.
+void ReadingStore::finishColumn(ColumnPlan& plan, const BlockCache& cache) const
+{
+    for (std::size_t p = 0; p < plan.partCount; ++p) {
+        const BlockPart part = plan.parts[p];
+        const std::vector<Packed>& readings = *cache.find(part.begin / kBlockReadings);
+        Found walked;
+        for (std::uint64_t index = part.begin; index < part.end; ++index) {
+            walked.take(index, readings[index % kBlockReadings]);
+        }
+        plan.found.offer(walked);
+    }
+}
+
+// Each group's columns are planned, their parts read back, and their
+// extremes found, by a thread of its own.
 struct ReadingStore::ColumnGroup {
     std::uint64_t firstColumn;
     std::uint64_t lastColumn;
-    std::vector<std::uint64_t> blocks;
     std::vector<IndexedReading> found;
     bool failed = false;
 };
@@ -428,34 +526,46 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
 {
     const std::uint64_t count = end - begin;
     const auto columnStart = [&](std::uint64_t column) { return begin + column * count / columns; };
-    std::vector<std::uint64_t> allBlocks;
-    for (std::uint64_t column = 0; column < columns; ++column) {
-        if (columnStart(column) != columnStart(column + 1)) {
-            addPartBlocks(columnStart(column), columnStart(column + 1), allBlocks);
-        }
-    }
-    const std::unique_ptr<LogBytesReader> log = allBlocks.empty() ? nullptr : openLog();
-    std::vector<ColumnGroup> groups(threadsFor(allBlocks.size()));
+    // Threads for the blocks the columns' edges fall in: at most all of them
+    // are read back.
+    std::vector<ColumnGroup> groups(
+        threadsFor(static_cast<std::size_t>(std::min(columns, count / kBlockReadings)) * 2));
     for (std::size_t g = 0; g < groups.size(); ++g) {
         groups[g].firstColumn = g * columns / groups.size();
         groups[g].lastColumn = (g + 1) * columns / groups.size();
     }
+    std::unique_ptr<LogBytesReader> log;
+    std::mutex opening;
     inParallel(groups.size(), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
+        std::vector<ColumnPlan> plans;
+        std::vector<std::uint64_t> blocks;
         for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
             if (columnStart(column) != columnStart(column + 1)) {
-                addPartBlocks(columnStart(column), columnStart(column + 1), group.blocks);
+                plans.push_back(planColumn(columnStart(column), columnStart(column + 1)));
+                for (std::size_t p = 0; p < plans.back().partCount; ++p) {
+                    blocks.push_back(plans.back().parts[p].begin / kBlockReadings);
+                }
             }
         }
         BlockCache cache;
-        if (!group.blocks.empty() && !readBlocks(log.get(), group.blocks, cache)) {
-            group.failed = true;
-            return;
-        }
-        for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
-            if (columnStart(column) != columnStart(column + 1)) {
-                appendExtremes(columnStart(column), columnStart(column + 1), cache, group.found);
+        if (!blocks.empty()) {
+            const LogBytesReader* opened = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(opening);
+                if (!log) {
+                    log = source_.open();
+                }
+                opened = log.get();
             }
+            if (!opened || !readBlocks(opened, blocks, cache)) {
+                group.failed = true;
+                return;
+            }
+        }
+        for (ColumnPlan& plan : plans) {
+            finishColumn(plan, cache);
+            appendExtremes(plan.found, group.found);
         }
     });
     std::vector<IndexedReading> found;
@@ -468,11 +578,8 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
     return found;
 }
 
-void ReadingStore::appendExtremes(std::uint64_t begin, std::uint64_t end, const BlockCache& cache,
-                                  std::vector<IndexedReading>& found) const
+void ReadingStore::appendExtremes(const Candidates& extremes, std::vector<IndexedReading>& found)
 {
-    Found extremes;
-    extremesInto(begin, end, cache, extremes);
     std::array<IndexedReading, kExtremeKinds> each{};
     for (int kind = 0; kind < kExtremeKinds; ++kind) {
         each[kind] = {extremes.at[kind], unpack(extremes.reading[kind])};
@@ -486,15 +593,17 @@ void ReadingStore::appendExtremes(std::uint64_t begin, std::uint64_t end, const 
 
 RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) const
 {
+    ColumnPlan plan = planColumn(begin, end);
     std::vector<std::uint64_t> blocks;
-    addPartBlocks(begin, end, blocks);
+    for (std::size_t p = 0; p < plan.partCount; ++p) {
+        blocks.push_back(plan.parts[p].begin / kBlockReadings);
+    }
     BlockCache cache;
     if (!blocks.empty() && !readBlocks(openLog().get(), std::move(blocks), cache)) {
         throw ReadingsUnavailable();
     }
-    Found found;
-    extremesInto(begin, end, cache, found);
-    return {found.at[0], found.at[1], found.at[2], found.at[3]};
+    finishColumn(plan, cache);
+    return {plan.found.at[0], plan.found.at[1], plan.found.at[2], plan.found.at[3]};
 }
 
 std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const

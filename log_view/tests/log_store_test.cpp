@@ -216,6 +216,33 @@ TEST_P(LogStore, AnswersFromTheLogAsItsLinesSayWhileItGrowsDuringItsHistory)
                       searchedColumns(truth.readings, 0, store.size(), 1600), "the whole run");
 }
 
+TEST(LogStoreFlat, AFlatRunGivesEachColumnItsFirstReadingAndTheOneThatStandsOut)
+{
+    // Every block as extreme as every other: each column's extremes are its
+    // first reading, wherever a column's edge cuts a block, but for the one
+    // reading that stands out.
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    std::string text;
+    const int readings = 300'000;
+    for (int i = 0; i < readings; ++i) {
+        text += i == 123'456 ? "20.01\n  5\n" : "20.00\n  5\n";
+    }
+    writeWholeFile(path, text);
+    LogFollower follower(path);
+    readAll(follower);
+    const LogTruth truth = readLineByLine(text);
+    const ReadingStore& store = follower.readings();
+    ASSERT_EQ(store.size(), truth.readings.size());
+    for (const std::uint64_t columns : {1, 3, 577, 1600, 6400}) {
+        for (const std::uint64_t begin : {0, 1, 511, 513, 100'000}) {
+            const std::string range = std::to_string(begin) + ".." + std::to_string(store.size());
+            expectSameColumns(store.columnExtremes(begin, store.size(), columns),
+                              searchedColumns(truth.readings, begin, store.size(), columns), range, columns);
+        }
+    }
+}
+
 // Where the history reader cuts a long log: a piece starts near each
 // multiple of this many bytes.
 constexpr std::uint64_t kHistoryPieceBytes = std::uint64_t{512} << 10;

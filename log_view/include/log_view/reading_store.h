@@ -119,8 +119,15 @@ public:
     static constexpr std::uint64_t kBlockReadings = 512;
 
 private:
+    // Readings [begin, end) of one block.
+    struct BlockPart {
+        std::uint64_t begin;
+        std::uint64_t end;
+    };
     class BlockCache;
     struct Found;
+    struct Candidates;
+    struct ColumnPlan;
     struct ColumnGroup;
 
     static Packed pack(Reading reading);
@@ -139,15 +146,15 @@ private:
     bool blockIsRecent(std::uint64_t block) const { return isRecent(block * kBlockReadings); }
     Packed recent(std::uint64_t index) const { return recent_[index % kRecentReadings]; }
 
-    // The blocks that [begin, end) needs reading by reading (those it only
-    // partly covers, and those still being filled).
-    void addPartBlocks(std::uint64_t begin, std::uint64_t end, std::vector<std::uint64_t>& blocks) const;
     std::unique_ptr<LogBytesReader> openLog() const;
     bool readBlocks(const LogBytesReader* log, std::vector<std::uint64_t> blocks, BlockCache& cache) const;
     std::vector<Packed> readBlock(const LogBytesReader& log, std::uint64_t block) const;
-    void extremesInto(std::uint64_t begin, std::uint64_t end, const BlockCache& cache, Found& found) const;
-    void appendExtremes(std::uint64_t begin, std::uint64_t end, const BlockCache& cache,
-                        std::vector<IndexedReading>& found) const;
+    ColumnPlan planColumn(std::uint64_t begin, std::uint64_t end) const;
+    void planWholeBlocks(std::uint64_t begin, std::uint64_t end, ColumnPlan& plan, std::array<BlockPart, 2>& edges,
+                         std::size_t& edgeCount) const;
+    void planParts(const std::array<BlockPart, 2>& edges, std::size_t edgeCount, ColumnPlan& plan) const;
+    void finishColumn(ColumnPlan& plan, const BlockCache& cache) const;
+    static void appendExtremes(const Candidates& extremes, std::vector<IndexedReading>& found);
 
     const ReadingSource& source_;
     ChunkedVector<SmallSummary> blocks_;
