@@ -197,6 +197,9 @@ def main():
     parser.add_argument("--build-type", default="")
     parser.add_argument("--work-dir")
     arguments = parser.parse_args()
+    # The monitor runs in a folder of its own: the programs are named from anywhere.
+    for program in ("log_view", "monitor", "board_sim"):
+        setattr(arguments, program, os.path.abspath(getattr(arguments, program)))
     if arguments.work_dir:
         os.makedirs(arguments.work_dir, exist_ok=True)
     figures = {}
