@@ -431,6 +431,8 @@ void ReadingStore::planWholeBlocks(std::uint64_t begin, std::uint64_t end, Colum
     std::uint64_t index = begin;
     while (index < end) {
         if (index % kBlockReadings != 0 || index + kBlockReadings > end) {
+            // Reading by reading to the end of this block, or of the range:
+            // only the range's first block and its last are so.
             const std::uint64_t block = index / kBlockReadings;
             const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
             if (blockIsRecent(block)) {
@@ -445,6 +447,7 @@ void ReadingStore::planWholeBlocks(std::uint64_t begin, std::uint64_t end, Colum
             }
             continue;
         }
+        // Whole blocks: the largest that starts here and ends in the range.
         int level = kUpperLevels;
         while (level > 0 && (index % levelReadings(level) != 0 || index + levelReadings(level) > end)) {
             --level;
@@ -462,7 +465,9 @@ void ReadingStore::planWholeBlocks(std::uint64_t begin, std::uint64_t end, Colum
 // extremes: for each kind, the block's own extreme either lies in the part
 // (then it is the part's too) or bounds every reading of the part, which
 // then cannot beat what the rest of the range already holds. Across a wide
-// column that is seldom, so most columns read nothing back.
+// column that is seldom, unless the part's block is as extreme as the rest
+// of the column (a flat stretch, a value that recurs, where the earliest of
+// equals is wanted), so most columns read little back.
 void ReadingStore::planParts(const std::array<BlockPart, 2>& edges, std::size_t edgeCount, ColumnPlan& plan) const
 {
     for (std::size_t e = 0; e < edgeCount; ++e) {
