@@ -71,6 +71,34 @@ bool moreExtreme(int kind, std::uint32_t candidate, std::uint32_t held)
     }
 }
 
+// Takes the reading `packed` at `index` into `extremes` (a block's summary,
+// or extremes being found; their `reading` and `at` in Summary's order),
+// after every reading before it: the first of equals stays. Written out, not
+// looped, and inline (without it GCC made it a call, which cost a day's
+// history 6-8% more CPU): every reading of a log passes here.
+template <typename Extremes, typename Index>
+inline void takeNext(Extremes& extremes, Index index, std::uint32_t packed)
+{
+    const std::uint32_t temperature = temperatureOf(packed);
+    const std::uint32_t value = valueOf(packed);
+    if (temperature < temperatureOf(extremes.reading[kLowestTemperature])) {
+        extremes.reading[kLowestTemperature] = packed;
+        extremes.at[kLowestTemperature] = index;
+    }
+    if (temperature > temperatureOf(extremes.reading[kHighestTemperature])) {
+        extremes.reading[kHighestTemperature] = packed;
+        extremes.at[kHighestTemperature] = index;
+    }
+    if (value < valueOf(extremes.reading[kLowestValue])) {
+        extremes.reading[kLowestValue] = packed;
+        extremes.at[kLowestValue] = index;
+    }
+    if (value > valueOf(extremes.reading[kHighestValue])) {
+        extremes.reading[kHighestValue] = packed;
+        extremes.at[kHighestValue] = index;
+    }
+}
+
 }  // namespace
 
 // The blocks one answer reads back from the log, by block number.
@@ -102,6 +130,7 @@ struct ReadingStore::Found {
     std::array<Packed, kExtremeKinds> reading{};
     std::array<std::uint64_t, kExtremeKinds> at{};
 
+    // Readings in order.
     void take(std::uint64_t index, Packed packed)
     {
         if (!any) {
@@ -110,37 +139,7 @@ struct ReadingStore::Found {
             any = true;
             return;
         }
-        // Written out, not looped: a wide range reads millions of readings.
-        const std::uint32_t temperature = temperatureOf(packed);
-        const std::uint32_t value = valueOf(packed);
-        if (temperature < temperatureOf(reading[kLowestTemperature])) {
-            reading[kLowestTemperature] = packed;
-            at[kLowestTemperature] = index;
-        }
-        if (temperature > temperatureOf(reading[kHighestTemperature])) {
-            reading[kHighestTemperature] = packed;
-            at[kHighestTemperature] = index;
-        }
-        if (value < valueOf(reading[kLowestValue])) {
-            reading[kLowestValue] = packed;
-            at[kLowestValue] = index;
-        }
-        if (value > valueOf(reading[kHighestValue])) {
-            reading[kHighestValue] = packed;
-            at[kHighestValue] = index;
-        }
-    }
-
-    template <typename Offset>
-    void take(std::uint64_t start, const Summary<Offset>& summary)
-    {
-        for (int kind = 0; kind < kExtremeKinds; ++kind) {
-            if (!any || moreExtreme(kind, summary.reading[kind], reading[kind])) {
-                reading[kind] = summary.reading[kind];
-                at[kind] = start + summary.at[kind];
-            }
-        }
-        any = true;
+        takeNext(*this, index, packed);
     }
 };
 
@@ -233,25 +232,7 @@ void ReadingStore::add(Reading reading, std::uint64_t readFrom)
         open_ = {{packed, packed, packed, packed}, {0, 0, 0, 0}};
         return;
     }
-    // Written out, not looped: a long log adds hundreds of millions.
-    const std::uint32_t temperature = temperatureOf(packed);
-    const std::uint32_t value = valueOf(packed);
-    if (temperature < temperatureOf(open_.reading[kLowestTemperature])) {
-        open_.reading[kLowestTemperature] = packed;
-        open_.at[kLowestTemperature] = offset;
-    }
-    if (temperature > temperatureOf(open_.reading[kHighestTemperature])) {
-        open_.reading[kHighestTemperature] = packed;
-        open_.at[kHighestTemperature] = offset;
-    }
-    if (value < valueOf(open_.reading[kLowestValue])) {
-        open_.reading[kLowestValue] = packed;
-        open_.at[kLowestValue] = offset;
-    }
-    if (value > valueOf(open_.reading[kHighestValue])) {
-        open_.reading[kHighestValue] = packed;
-        open_.at[kHighestValue] = offset;
-    }
+    takeNext(open_, offset, packed);
     if (offset == kBlockReadings - 1) {
         closeBlock(index / kBlockReadings);
     }
@@ -503,6 +484,13 @@ ReadingStore::ColumnPlan ReadingStore::planColumn(std::uint64_t begin, std::uint
     return plan;
 }
 
+void ReadingStore::addBlocksToRead(const ColumnPlan& plan, std::vector<std::uint64_t>& blocks)
+{
+    for (std::size_t p = 0; p < plan.partCount; ++p) {
+        blocks.push_back(plan.parts[p].begin / kBlockReadings);
+    }
+}
+
 // The parts the plan left to read, walked in the blocks read back.
 void ReadingStore::finishColumn(ColumnPlan& plan, const BlockCache& cache) const
 {
@@ -548,9 +536,7 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
         for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
             if (columnStart(column) != columnStart(column + 1)) {
                 plans.push_back(planColumn(columnStart(column), columnStart(column + 1)));
-                for (std::size_t p = 0; p < plans.back().partCount; ++p) {
-                    blocks.push_back(plans.back().parts[p].begin / kBlockReadings);
-                }
+                addBlocksToRead(plans.back(), blocks);
             }
         }
         BlockCache cache;
@@ -600,9 +586,7 @@ RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) con
 {
     ColumnPlan plan = planColumn(begin, end);
     std::vector<std::uint64_t> blocks;
-    for (std::size_t p = 0; p < plan.partCount; ++p) {
-        blocks.push_back(plan.parts[p].begin / kBlockReadings);
-    }
+    addBlocksToRead(plan, blocks);
     BlockCache cache;
     if (!blocks.empty() && !readBlocks(openLog().get(), std::move(blocks), cache)) {
         throw ReadingsUnavailable();

@@ -153,6 +153,7 @@ private:
     void planWholeBlocks(std::uint64_t begin, std::uint64_t end, ColumnPlan& plan, std::array<BlockPart, 2>& edges,
                          std::size_t& edgeCount) const;
     void planParts(const std::array<BlockPart, 2>& edges, std::size_t edgeCount, ColumnPlan& plan) const;
+    static void addBlocksToRead(const ColumnPlan& plan, std::vector<std::uint64_t>& blocks);
     void finishColumn(ColumnPlan& plan, const BlockCache& cache) const;
     static void appendExtremes(const Candidates& extremes, std::vector<IndexedReading>& found);
 
