@@ -87,19 +87,17 @@ bool LogFollower::poll()
 void LogFollower::startHistory()
 {
     runHead_ = look_.head;
-    std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
-    if (!log) {
-        runHead_.clear();
-        return;  // gone again: the next look says so
-    }
     historyBytes_ = look_.size;
-    history_ = std::make_unique<HistoryReader>(std::move(log), 0, look_.size, HistoryReader::threadsHere(), 0);
+    readHistoryFrom(0);
+    if (!history_) {
+        runHead_.clear();  // gone again: the next look says so
+    }
 }
 
-// The pieces read ahead were numbered from a count of readings that a piece
-// read again in order did not hold: the rest of the history is read anew,
-// on every core, from `from` on, numbered from the readings taken in so far.
-void LogFollower::restartHistory(std::uint64_t from)
+// The history from `from` on, numbered from the readings taken in so far.
+// Read anew so when the pieces read ahead were numbered from a count of
+// readings that a piece read again in order did not hold.
+void LogFollower::readHistoryFrom(std::uint64_t from)
 {
     history_.reset();
     std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
@@ -147,7 +145,7 @@ bool LogFollower::takePiece(HistoryPiece& piece)
     const bool startsInsideAReading =
         reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue());
     if (!startsInsideAReading && piece.readings.firstIndex() != store_.size()) {
-        restartHistory(piece.begin);
+        readHistoryFrom(piece.begin);
         return false;
     }
     if (startsInsideAReading) {

@@ -69,7 +69,7 @@ private:
     };
 
     void startHistory();
-    void restartHistory(std::uint64_t from);
+    void readHistoryFrom(std::uint64_t from);
     bool takeHistory();
     bool takePiece(HistoryPiece& piece);
     void startRun(std::string notice);
