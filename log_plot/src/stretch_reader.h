@@ -126,12 +126,10 @@ void StretchReader::finishLog(Visitor& visitor)
         return;
     }
     const log_reading::SplitLine tail = splitter_.tail();
-    const log_reading::AssembledLine asTail = assembler_.takeTail(tail);
-    if (asTail.kind == log_reading::AssembledLine::Kind::Reading) {
-        record(asTail, visitor);
-        return;
-    }
-    if (assembler_.take(tail).kind == log_reading::AssembledLine::Kind::Problem) {
+    const log_reading::AssembledLine last = assembler_.takeLastLine(tail);
+    if (last.kind == log_reading::AssembledLine::Kind::Reading) {
+        record(last, visitor);
+    } else if (last.kind == log_reading::AssembledLine::Kind::Problem) {
         cutLastLine_ = log_reading::LeftOutLine{assembler_.lineNumber(), std::string(tail.text)};
     }
 }

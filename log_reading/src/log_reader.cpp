@@ -18,13 +18,11 @@ constexpr std::size_t kReadBlockBytes = 65536;
 // its reading; anything else that is no reading line is a cut line.
 void takeLastLine(const SplitLine& tail, ReadingAssembler& assembler, TemperatureLog& log)
 {
-    const AssembledLine asTail = assembler.takeTail(tail);
-    if (asTail.kind == AssembledLine::Kind::Reading) {
-        log.temperatures.push_back(asTail.reading.hundredths);
-        log.values.push_back(asTail.reading.value);
-        return;
-    }
-    if (assembler.take(tail).kind == AssembledLine::Kind::Problem) {
+    const AssembledLine last = assembler.takeLastLine(tail);
+    if (last.kind == AssembledLine::Kind::Reading) {
+        log.temperatures.push_back(last.reading.hundredths);
+        log.values.push_back(last.reading.value);
+    } else if (last.kind == AssembledLine::Kind::Problem) {
         log.cutLastLine = LeftOutLine{assembler.lineNumber(), std::string(tail.text)};
     }
 }

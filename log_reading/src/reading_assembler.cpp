@@ -48,6 +48,12 @@ AssembledLine ReadingAssembler::problem(std::string what)
     return {AssembledLine::Kind::Problem, {}};
 }
 
+AssembledLine ReadingAssembler::takeLastLine(const SplitLine& tail)
+{
+    const AssembledLine asTail = takeTail(tail);
+    return asTail.kind == AssembledLine::Kind::Reading ? asTail : take(tail);
+}
+
 AssembledLine ReadingAssembler::takeTail(const SplitLine& tail)
 {
     if (takenTail_ || tail.tooLong || tail.text.empty() || !checker_.expectingValue()) {

@@ -69,6 +69,10 @@ public:
     // is whole now; the line end that may follow adds nothing. Taken once,
     // however often it is offered.
     AssembledLine takeTail(const SplitLine& tail);
+    // The bytes after a finished log's last line end: a value line completes
+    // its reading, as takeTail() takes it; anything else is taken as a line,
+    // and a Problem then is a cut last line.
+    AssembledLine takeLastLine(const SplitLine& tail);
 
     // After a problem: what is wrong, quoting the line: not a reading line: "abc"
     const std::string& problem() const { return problem_; }
