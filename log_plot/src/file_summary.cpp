@@ -1,12 +1,12 @@
 #include "file_summary.h"
 
 #include <algorithm>
-#include <limits>
 #include <thread>
 
 #include "column_plan.h"
 #include "joined_log.h"
 #include "log_file.h"
+#include "log_reading/log_format.h"
 #include "parallel_tasks.h"
 #include "stretch_summary.h"
 
@@ -23,10 +23,6 @@ constexpr std::uint64_t kShortestStretch = std::uint64_t{16} << 20;
 constexpr unsigned kMostThreads = 16;
 // Stretches a thread takes on, so that a slow one holds the rest up less.
 constexpr unsigned kStretchesPerThread = 4;
-// "0.00\n  0\n", the shortest a reading is in the log: blocks long enough
-// that a log of its size makes no more than kMostBlocks (stretch_summary.h),
-// which are few, and short enough to read again fast.
-constexpr std::uint64_t kShortestReadingBytes = 9;
 // Bytes read at a time where a few readings are read again.
 constexpr std::size_t kRereadBytes = std::size_t{64} << 10;
 
@@ -42,7 +38,7 @@ ReadPlan completePlan(const ReadPlan& plan, std::uint64_t size)
     }
     if (complete.blockReadings == 0) {
         complete.blockReadings =
-            std::max(kFewestBlockReadings, size / (kShortestReadingBytes * std::uint64_t{kMostBlocks}));
+            std::max(kFewestBlockReadings, size / (log_reading::kShortestReadingBytes * std::uint64_t{kMostBlocks}));
     }
     return complete;
 }

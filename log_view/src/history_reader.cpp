@@ -18,9 +18,6 @@ constexpr std::size_t kStartWindow = 4096;
 // thread: enough to keep every thread busy, few enough to bound the memory
 // they hold.
 constexpr std::size_t kPiecesAheadBeyondThreads = 2;
-// The shortest a reading takes in the log ("0.00", "  0", two line ends):
-// what a piece's readings are reserved for, so that they never grow twice.
-constexpr std::uint64_t kShortestReadingBytes = 9;
 // A machine's threads, less the one that serves the pages, up to this many.
 constexpr unsigned kMostThreads = 16;
 
@@ -199,8 +196,9 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
     piece.end = std::max(piece.begin, pieceEnd(index));
     readings.clear();
     starts.clear();
+    // Reserved for as many as the piece can hold, so that they never grow twice.
     const auto mostReadings = static_cast<std::size_t>(
-        std::min(piece.end - piece.begin, kPieceBytes + kStartWindow) / kShortestReadingBytes + 1);
+        std::min(piece.end - piece.begin, kPieceBytes + kStartWindow) / log_reading::kShortestReadingBytes + 1);
     readings.reserve(mostReadings);
     starts.reserve(mostReadings);
     log_reading::LineSplitter splitter(log_reading::kLongestLineRead);

@@ -22,6 +22,10 @@ using reading_format::kValueFieldWidth;
 // text; a longer line is refused once this much of it is in, unread beyond.
 constexpr std::size_t kLongestLineRead = 256;
 
+// The fewest bytes a reading takes in a log ("0.00", "  0", two line ends):
+// how many readings a stretch of a log can hold at most.
+constexpr std::uint64_t kShortestReadingBytes = 9;
+
 // NUL bytes at the ends of a line are a hole in the file and no part of the
 // line (line_splitter.h). A crash or a power cut leaves a few blocks of them;
 // a run longer than this is no hole but a file that is no log (/dev/zero, a
