@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "series_extremes.h"
+
 namespace log_plot {
 
 namespace {
@@ -24,17 +26,11 @@ void appendExtremes(const std::vector<std::int32_t>& series, std::uint64_t begin
     // The first lowest and the first highest, so a flat column is one point.
     const auto lowest = std::min_element(first, last);
     const auto highest = std::max_element(first, last);
-    const auto lowestIndex = static_cast<std::uint64_t>(lowest - series.begin());
-    const auto highestIndex = static_cast<std::uint64_t>(highest - series.begin());
-    if (lowestIndex == highestIndex) {
-        points.push_back({lowestIndex, *lowest});
-        return;
-    }
-    const SeriesPoint lowPoint{lowestIndex, *lowest};
-    const SeriesPoint highPoint{highestIndex, *highest};
-    const bool lowComesFirst = lowestIndex < highestIndex;
-    points.push_back(lowComesFirst ? lowPoint : highPoint);
-    points.push_back(lowComesFirst ? highPoint : lowPoint);
+    Extremes extremes;
+    extremes.lowest = {static_cast<std::uint64_t>(lowest - series.begin()), *lowest};
+    extremes.highest = {static_cast<std::uint64_t>(highest - series.begin()), *highest};
+    extremes.empty = false;
+    extremes.appendTo(points);
 }
 
 }  // namespace
