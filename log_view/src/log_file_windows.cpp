@@ -16,13 +16,21 @@ constexpr int kHighPartShift = 32;
 // given as a file name (COM1, com1:, NUL) becomes once it is made whole.
 constexpr wchar_t kDeviceNamespace[] = L"\\\\.\\";
 
+// The path is UTF-8, as the command line was taken; the wide calls open any
+// name, where the ANSI ones would lose what their code page lacks.
+std::wstring widePathOf(const std::string& path)
+{
+    return std::filesystem::u8path(path).native();
+}
+
+HANDLE openForReading(const std::wstring& path, DWORD flags)
+{
+    return CreateFileW(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
 class ReadHandle {
 public:
-    explicit ReadHandle(const std::wstring& path)
-        : handle_(CreateFileW(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
+    explicit ReadHandle(const std::wstring& path) : handle_(openForReading(path, FILE_ATTRIBUTE_NORMAL)) {}
     ReadHandle(const ReadHandle&) = delete;
     ReadHandle& operator=(const ReadHandle&) = delete;
     ~ReadHandle()
@@ -43,21 +51,23 @@ std::uint64_t joined(DWORD high, DWORD low)
 }
 
 // Up to `count` bytes from `offset` into `out`; fewer when the log was
-// shortened meanwhile (the next look sees its new size).
+// shortened meanwhile (the next look sees its new size). Each read names its
+// own offset, so that threads reading at once never move a shared file
+// pointer under each other.
 void readAt(HANDLE handle, std::uint64_t offset, std::size_t count, std::string& out)
 {
     out.resize(count);
     std::size_t got = 0;
-    LARGE_INTEGER position{};
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (count > 0 && SetFilePointerEx(handle, position, nullptr, FILE_BEGIN)) {
-        while (got < count) {
-            DWORD read = 0;
-            if (!ReadFile(handle, &out[got], static_cast<DWORD>(count - got), &read, nullptr) || read == 0) {
-                break;
-            }
-            got += read;
+    while (got < count) {
+        OVERLAPPED at{};
+        const std::uint64_t position = offset + got;
+        at.Offset = static_cast<DWORD>(position);
+        at.OffsetHigh = static_cast<DWORD>(position >> kHighPartShift);
+        DWORD read = 0;
+        if (!ReadFile(handle, &out[got], static_cast<DWORD>(count - got), &read, &at) || read == 0) {
+            break;
         }
+        got += read;
     }
     out.resize(got);
 }
@@ -128,9 +138,7 @@ bool isLog(const ReadHandle& file, const BY_HANDLE_FILE_INFORMATION& facts, LogL
 bool lookAtLog(const std::string& path, std::uint64_t offset, std::size_t maxBytes, LogLook& look)
 {
     look.unreadable.clear();
-    // The path is UTF-8, as the command line was taken; the wide calls open
-    // any name, where the ANSI ones would lose what their code page lacks.
-    const std::wstring widePath = std::filesystem::u8path(path).native();
+    const std::wstring widePath = widePathOf(path);
     if (refusedBeforeOpening(widePath, look)) {
         return false;
     }
@@ -164,7 +172,7 @@ std::unique_ptr<OpenedLog> OpenedLog::open(const std::string& path, const FileId
     // Without the hint, each read of a few KB from a log that is not in the
     // cache reads on far past what was asked.
     const DWORD flags = reads == Reads::Scattered ? FILE_FLAG_RANDOM_ACCESS : FILE_ATTRIBUTE_NORMAL;
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING, flags, nullptr);
+    HANDLE handle = openForReading(widePathOf(path), flags);
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
@@ -186,24 +194,8 @@ OpenedLog::~OpenedLog()
 
 bool OpenedLog::read(std::uint64_t offset, std::size_t count, std::string& out) const
 {
-    // Each read names its own offset, so that threads reading at once never
-    // move a shared file pointer under each other.
-    out.resize(count);
-    std::size_t got = 0;
-    while (got < count) {
-        OVERLAPPED at{};
-        const std::uint64_t position = offset + got;
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> kHighPartShift);
-        DWORD read = 0;
-        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), &out[got], static_cast<DWORD>(count - got), &read, &at) ||
-            read == 0) {
-            break;
-        }
-        got += read;
-    }
-    out.resize(got);
-    return got == count;
+    readAt(reinterpret_cast<HANDLE>(handle_), offset, count, out);
+    return out.size() == count;
 }
 
 void OpenedLog::willRead(std::uint64_t /*offset*/, std::size_t /*count*/) const

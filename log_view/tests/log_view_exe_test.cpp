@@ -29,6 +29,8 @@ constexpr int kStartWaitMs = 60'000;
 constexpr int kStopWaitMs = 20'000;
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 constexpr auto kFollowWait = std::chrono::seconds(20);
+// How much of a long body a failure shows.
+constexpr std::size_t kShownBytes = 300;
 
 // One GET from 127.0.0.1:`port`, answered with "Connection: close" or not:
 // the whole answer, headers and all, as the server sent it.
@@ -183,11 +185,22 @@ TEST_F(LogViewExe, FollowsALogInAFolderNamedOutsideTheAnsiCodePage)
 {
     const std::string log = "Măsurători ș ț/log_fac.txt";
     std::filesystem::create_directory(work_.file("Măsurători ș ț"));
-    writeWholeFile(work_.file(log), "23.50\r\n 42\r\n");
+    // More readings than log-view holds whole: most of the CSV is read back
+    // from the log, opened again by its name.
+    constexpr int kReadings = 10'000;
+    std::string text;
+    std::string csv = "reading,temperature,value\r\n";
+    for (int reading = 1; reading <= kReadings; ++reading) {
+        text += "23.50\r\n 42\r\n";
+        csv += std::to_string(reading) + ",23.50,42\r\n";
+    }
+    writeWholeFile(work_.file(log), text);
     int port = 0;
     const std::unique_ptr<RunningProgram> program = startLogView(log, port);
     ASSERT_NE(port, 0);
-    EXPECT_EQ(waitForBody(port, "/log.csv", "1,23.50,42"), "reading,temperature,value\r\n1,23.50,42\r\n");
+    const std::string body = waitForBody(port, "/log.csv", std::to_string(kReadings) + ",23.50,42");
+    EXPECT_EQ(body.size(), csv.size());
+    EXPECT_TRUE(body == csv) << body.substr(0, kShownBytes);
     const std::string status = bodyOf(httpGet(port, "/api/status"));
     EXPECT_NE(status.find("{\"log\":\"" + log + "\",\"state\":\"following\""), std::string::npos) << status;
     EXPECT_NE(stop(*program).err.find("log-view: following " + log + " (Ctrl+C stops)"), std::string::npos);
