@@ -26,6 +26,7 @@
 
 #include "fuzz_support.h"
 #include "log_plot/log_summary.h"
+#include "log_reading/line_end.h"
 #include "log_reading/log_format.h"
 #include "log_reading/log_reader.h"
 #include "log_view/log_follower.h"
@@ -250,11 +251,6 @@ void checkChartSummary(std::string_view bytes, std::uint8_t choice)
     checkChartOf(kFifo, bytes, {});
 }
 
-std::string_view withoutCarriageReturn(std::string_view line)
-{
-    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
-}
-
 // Whether log-view, at its first look, counted the bytes after the last line
 // end as a whole value line, which then grew into another line, one the
 // monitor never writes: that reading stays counted, where log-plot, given the
@@ -267,7 +263,7 @@ bool valueLineGrewPastItsEnd(std::string_view bytes, std::size_t firstLook)
     const std::string_view firstLines = first.substr(0, lineStart);
     const std::string_view tail = first.substr(lineStart);
     const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
-    if (withoutCarriageReturn(line) == withoutCarriageReturn(tail)) {
+    if (log_reading::withoutCarriageReturn(line) == log_reading::withoutCarriageReturn(tail)) {
         return false;
     }
     return followAsLogView("first-look.txt", first, first.size()).readings.size() >

@@ -4,7 +4,6 @@
 // the log line by line.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
