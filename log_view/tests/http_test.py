@@ -167,7 +167,6 @@ class RangeTest(LogViewTestCase):
 
 class TimesTest(LogViewTestCase):
     def test_readings_seen_arriving_have_times_and_those_there_before_have_none(self):
-        import time
         self.write_log(reading_lines(SAMPLE))
         view = self.start_log_view()
         view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
@@ -199,8 +198,6 @@ class TimesTest(LogViewTestCase):
                 self.assertEqual(view.request("/api/times?" + query)[0], 400)
 
     def test_a_log_put_in_the_place_of_the_followed_one_has_no_times_a_new_run_has(self):
-        import os
-        import time
         self.write_log(reading_lines(SAMPLE))
         view = self.start_log_view()
         view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
@@ -229,7 +226,6 @@ class TimesTest(LogViewTestCase):
         status = view.wait_for_status(lambda s: s["count"] == len(SAMPLE))
         size = len(reading_lines(SAMPLE))
         self.assertEqual(status["history"], {"bytesRead": size, "bytesTotal": size, "done": True})
-        import time
         time.sleep(0.5)
         later = view.status()
         self.assertGreaterEqual(later["latestAge"], 400)

@@ -5,7 +5,6 @@ the buttons' pressed states, touch, times of day, and what the page saves."""
 
 import os
 import re
-import tempfile
 import time
 import unittest
 
@@ -44,7 +43,6 @@ class PageTest(LogViewTestCase):
     @classmethod
     def setUpClass(cls):
         cls.browser = new_browser()
-        cls.downloads = tempfile.mkdtemp(prefix="log-view-downloads-")
 
     @classmethod
     def tearDownClass(cls):
