@@ -6,7 +6,7 @@
 "use strict";
 
 (function () {
-  const {FOLLOW_WINDOW, LiveStream, emptyTail, extendTail, mergeTimes} = window.liveStream;
+  const {LiveStream, emptyTail, extendTail} = window.liveStream;
   const axisTicks = window.axisTicks;
 
   // The least time between two frames: about 6 a second. A reading waits for
@@ -55,7 +55,6 @@
     tail: emptyTail(),    // the newest readings, and when they were seen arriving
     zoomTimes: [],        // when the readings of the zoomed range were seen arriving
     zoomRequest: 0,
-    connected: null,
     frames: [],           // [newest reading drawn, Date.now()] of each frame
   };
   // What needs drawing at the next frame.
@@ -632,7 +631,6 @@
   }
 
   function showConnection(connected) {
-    state.connected = connected;
     setHidden(elements.connection, connected !== false);
   }
 
@@ -649,10 +647,8 @@
       takeStatus(message.status, message.statusAt);
       state.tail = message.tail;
     } else {
-      const newRun = message.status.run !== state.run;
-      takeStatus(message.status, message.statusAt);
-      state.tail = newRun ? extendTail(emptyTail(), message.tail, message.times) :
-        extendTail(state.tail, message.tail, message.times);
+      takeStatus(message.status, message.statusAt);  // a new run empties the tail
+      state.tail = extendTail(state.tail, message.tail, message.times);
     }
     dirty.chart = true;
     requestFrame();
@@ -815,8 +811,7 @@
   }, QUIET_TICK_MS);
 
   // For the tests, the benchmark and the curious: what the chart shows now.
-  window.logView = {chart: () => chart, state, get frames() { return state.frames; }, timeOf, mergeTimes,
-                    FOLLOW_WINDOW};
+  window.logView = {chart: () => chart, state, get frames() { return state.frames; }, timeOf};
 
   showView();
   joinStream();

@@ -170,7 +170,7 @@
     }
   }
 
-  const exported = {FOLLOW_WINDOW, LiveStream, emptyTail, extendTail, mergeTimes};
+  const exported = {LiveStream, emptyTail, extendTail};
   if (typeof scope.SharedWorkerGlobalScope === "function" && scope instanceof scope.SharedWorkerGlobalScope) {
     // The tabs that hear each update; a hidden one hears nothing until it is
     // shown again, and then takes the newest readings in one message.
