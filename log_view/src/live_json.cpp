@@ -62,47 +62,43 @@ void appendLastProblem(std::string& out, const std::optional<LineProblem>& probl
     out += '}';
 }
 
-// "reading":[...],"temperature":[...],"value":[...] for readings
-// `first`, `first` + 1, ...
-void appendSeries(std::string& out, std::uint64_t first, const std::vector<Reading>& readings)
+// "reading":[...],"temperature":[...],"value":[...]: `numberOf(i)` is the
+// number of the i-th reading, `readingOf(i)` the reading itself.
+template <typename NumberOf, typename ReadingOf>
+void appendSeries(std::string& out, std::size_t count, const NumberOf& numberOf, const ReadingOf& readingOf)
 {
     out += "\"reading\":[";
-    for (std::uint64_t i = 0; i < readings.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         out += i == 0 ? "" : ",";
-        appendInteger(out, first + i + 1);
+        appendInteger(out, numberOf(i));
     }
     out += "],\"temperature\":[";
-    for (std::size_t i = 0; i < readings.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         out += i == 0 ? "" : ",";
-        appendHundredths(out, readings[i].hundredths);
+        appendHundredths(out, readingOf(i).hundredths);
     }
     out += "],\"value\":[";
-    for (std::size_t i = 0; i < readings.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         out += i == 0 ? "" : ",";
-        appendInteger(out, readings[i].value);
+        appendInteger(out, readingOf(i).value);
     }
     out += ']';
 }
 
-// The same for readings wherever they lie.
+// For readings `first`, `first` + 1, ...
+void appendSeries(std::string& out, std::uint64_t first, const std::vector<Reading>& readings)
+{
+    appendSeries(
+        out, readings.size(), [&](std::size_t i) { return first + i + 1; },
+        [&](std::size_t i) -> const Reading& { return readings[i]; });
+}
+
+// For readings wherever they lie.
 void appendSeries(std::string& out, const std::vector<IndexedReading>& readings)
 {
-    out += "\"reading\":[";
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        appendInteger(out, readings[i].index + 1);
-    }
-    out += "],\"temperature\":[";
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        appendHundredths(out, readings[i].reading.hundredths);
-    }
-    out += "],\"value\":[";
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        out += i == 0 ? "" : ",";
-        appendInteger(out, readings[i].reading.value);
-    }
-    out += ']';
+    appendSeries(
+        out, readings.size(), [&](std::size_t i) { return readings[i].index + 1; },
+        [&](std::size_t i) -> const Reading& { return readings[i].reading; });
 }
 
 // How long ago the latest reading was seen, in milliseconds; null before the first.
