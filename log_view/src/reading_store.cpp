@@ -609,9 +609,14 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     }
     std::vector<Reading> found;
     found.reserve(static_cast<std::size_t>(end - begin));
-    for (std::uint64_t index = begin; index < end; ++index) {
-        const std::vector<Packed>* block = cache.find(index / kBlockReadings);
-        found.push_back(unpack(block ? (*block)[index % kBlockReadings] : recent(index)));
+    // A block at a time: each is looked up in the cache once.
+    for (std::uint64_t index = begin; index < end;) {
+        const std::uint64_t block = index / kBlockReadings;
+        const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
+        const std::vector<Packed>* readBack = cache.find(block);
+        for (; index < stop; ++index) {
+            found.push_back(unpack(readBack ? (*readBack)[index % kBlockReadings] : recent(index)));
+        }
     }
     return found;
 }
