@@ -139,6 +139,22 @@ void expectSameColumns(const std::vector<IndexedReading>& got, const std::vector
     ASSERT_EQ(got.size(), wanted.size()) << range;
 }
 
+// The follower's count of readings, of lines that are none and the last of
+// them, and the sum of every temperature, as the log read line by line has them.
+void expectCountsAsTheLogSays(const LogFollower& follower, const LogTruth& truth)
+{
+    ASSERT_EQ(follower.readings().size(), truth.readings.size());
+    EXPECT_EQ(follower.runProblems(), truth.problems);
+    ASSERT_TRUE(follower.lastProblem());
+    EXPECT_EQ(follower.lastProblem()->lineNumber, truth.lastProblemLine);
+    EXPECT_EQ(follower.lastProblem()->message, truth.lastProblem);
+    std::int64_t sum = 0;
+    for (const Reading r : truth.readings) {
+        sum += r.hundredths;
+    }
+    EXPECT_EQ(follower.readings().totals().sum, sum);
+}
+
 // Polls until the follower has read all there is, as its loop does: at once
 // while there is more, after a moment while the history's threads read on.
 void readAll(LogFollower& follower)
@@ -183,17 +199,8 @@ TEST_P(LogStore, AnswersFromTheLogAsItsLinesSayWhileItGrowsDuringItsHistory)
 
     const LogTruth truth = readLineByLine(text);
     const ReadingStore& store = follower.readings();
-    ASSERT_EQ(store.size(), truth.readings.size());
+    ASSERT_NO_FATAL_FAILURE(expectCountsAsTheLogSays(follower, truth));
     EXPECT_EQ(follower.history().bytesRead, text.size());
-    EXPECT_EQ(follower.runProblems(), truth.problems);
-    ASSERT_TRUE(follower.lastProblem());
-    EXPECT_EQ(follower.lastProblem()->lineNumber, truth.lastProblemLine);
-    EXPECT_EQ(follower.lastProblem()->message, truth.lastProblem);
-    std::int64_t sum = 0;
-    for (const Reading r : truth.readings) {
-        sum += r.hundredths;
-    }
-    EXPECT_EQ(store.totals().sum, sum);
 
     std::uniform_int_distribution<std::uint64_t> position(0, store.size());
     std::uniform_int_distribution<std::uint64_t> length(1, 20'000);
@@ -277,14 +284,7 @@ TEST(LogStoreRenumbered, APieceThatHeldAReadingMoreThanItsOwnReaderFoundNumbersT
 
     const LogTruth truth = readLineByLine(text);
     const ReadingStore& store = follower.readings();
-    ASSERT_EQ(store.size(), truth.readings.size());
-    EXPECT_EQ(follower.runProblems(), truth.problems);
-    EXPECT_EQ(follower.lastProblem()->lineNumber, truth.lastProblemLine);
-    std::int64_t sum = 0;
-    for (const Reading r : truth.readings) {
-        sum += r.hundredths;
-    }
-    EXPECT_EQ(store.totals().sum, sum);
+    ASSERT_NO_FATAL_FAILURE(expectCountsAsTheLogSays(follower, truth));
     std::uniform_int_distribution<std::uint64_t> position(0, store.size() - 20'000);
     for (int i = 0; i < 50; ++i) {
         const std::uint64_t begin = position(random);
