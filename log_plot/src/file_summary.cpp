@@ -7,7 +7,7 @@
 #include "joined_log.h"
 #include "log_file.h"
 #include "log_reading/log_format.h"
-#include "parallel_tasks.h"
+#include "parallel_tasks/run_tasks.h"
 #include "stretch_summary.h"
 
 namespace log_plot {
@@ -130,7 +130,7 @@ void readAgain(const std::string& path, std::uint64_t size, const std::vector<Ch
             used.push_back(c);
         }
     }
-    runTasks(used.size(), threads, [&](std::size_t task) {
+    parallel_tasks::runTasks(used.size(), threads, [&](std::size_t task) {
         const std::size_t c = used[task];
         std::vector<Reread*> temperatures;
         std::vector<Reread*> values;
@@ -159,8 +159,8 @@ LogSummary summarizeFile(const std::string& path, std::uint64_t size, std::uint6
         stretches[k].firstLine = starts[k].firstLine;
         stretches[k].blockReadings = complete.blockReadings;
     }
-    runTasks(stretches.size(), complete.threads,
-             [&](std::size_t k) { readStretch(path, k + 1 == stretches.size(), stretches[k]); });
+    parallel_tasks::runTasks(stretches.size(), complete.threads,
+                             [&](std::size_t k) { readStretch(path, k + 1 == stretches.size(), stretches[k]); });
     WholeLog whole = joinStretches(path, stretches);
     stretches = {};
     ColumnPlan columnPlan = planColumns(whole, columns);

@@ -7,6 +7,7 @@
 #include "log_reading/line_splitter.h"
 #include "log_reading/log_format.h"
 #include "log_view/log_line_reader.h"
+#include "parallel_tasks/run_tasks.h"
 
 namespace {
 
@@ -29,20 +30,6 @@ std::size_t threadsFor(std::size_t blocks)
 {
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     return std::max<std::size_t>(1, std::min({cores, kMostReadThreads, blocks / kBlocksPerThread}));
-}
-
-// Runs task(0) .. task(count - 1), each on a thread of its own but the first.
-template <typename Task>
-void inParallel(std::size_t count, const Task& task)
-{
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < count; ++i) {
-        helpers.emplace_back(task, i);
-    }
-    task(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
 }
 
 std::uint32_t temperatureOf(std::uint32_t packed)
@@ -511,7 +498,6 @@ struct ReadingStore::ColumnGroup {
     std::uint64_t firstColumn;
     std::uint64_t lastColumn;
     std::vector<IndexedReading> found;
-    bool failed = false;
 };
 
 std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, std::uint64_t end,
@@ -529,7 +515,7 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
     }
     std::unique_ptr<LogBytesReader> log;
     std::mutex opening;
-    inParallel(groups.size(), [&](std::size_t g) {
+    parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(groups.size()), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
         std::vector<std::uint64_t> blocks;
@@ -545,13 +531,12 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
             {
                 const std::lock_guard<std::mutex> lock(opening);
                 if (!log) {
-                    log = source_.open();
+                    log = openLog();
                 }
                 opened = log.get();
             }
-            if (!opened || !readBlocks(opened, blocks, cache)) {
-                group.failed = true;
-                return;
+            if (!readBlocks(opened, blocks, cache)) {
+                throw ReadingsUnavailable();
             }
         }
         for (ColumnPlan& plan : plans) {
@@ -561,9 +546,6 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
     });
     std::vector<IndexedReading> found;
     for (const ColumnGroup& group : groups) {
-        if (group.failed) {
-            throw ReadingsUnavailable();
-        }
         found.insert(found.end(), group.found.begin(), group.found.end());
     }
     return found;

@@ -1,3 +1,5 @@
+// Work shared among threads, for the log tools that read a long log on
+// every core. Headers only, on the standard library only.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace log_plot {
+namespace parallel_tasks {
 
 // Calls `task(i)` for every i below `count`, on up to `threads` threads at
 // once, and returns when all are done. The first exception a task throws is
@@ -54,4 +56,4 @@ void runTasks(std::size_t count, unsigned threads, const Task& task)
     }
 }
 
-}  // namespace log_plot
+}  // namespace parallel_tasks
