@@ -416,6 +416,79 @@ class PageTest(LogViewTestCase):
         self.assertEqual(xs["x"], sorted(xs["x"]))
         self.assertIn("left out of this axis", self.page()["timesNote"])
 
+    def test_a_paused_view_keeps_the_times_of_its_readings(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(5)]))
+        view = self.start_log_view()
+        self.open_page(view, 5)
+        for i in range(5, 10):
+            self.write_log(reading_lines([(2000 + i, i)]), mode="a")
+            self.wait_for_page(lambda p: p["count"] == count_text(i + 1))
+            time.sleep(0.1)
+        self.wait_for_page(lambda p: len(p["readings"]) == 10)
+        self.browser.find_element("id", "pause").click()
+        self.wait_for_page(lambda p: p["view"] == "Paused")
+        # More readings than the live tail holds, so that its times move past the paused ones.
+        for start in (10, 810, 1610):
+            self.write_log(reading_lines([(2000 + i % 500, i % 256) for i in range(start, start + 800)]), mode="a")
+            time.sleep(0.3)
+        page = self.wait_for_page(lambda p: p["count"] == count_text(2410))
+        self.assertEqual(page["readings"], list(range(1, 11)))
+        self.assertRegex(self.hover_reading(8), r"^Reading 8: seen at \d\d:\d\d:\d\d\.\d$")
+        self.assertIn("before log-view started", self.hover_reading(3))
+        # Clock time while paused: the paused readings with a time, at their times.
+        self.browser.find_element("id", "clock").click()
+        xs = wait_for("the clock axis", lambda: self.browser.execute_script(
+            "const c = window.logView.chart(); return {time: c.scales.x.time, x: Array.from(c.data[0]),"
+            " labels: Array.from(c.axes[0]._values || [])};"), lambda d: d["time"] and d["x"])
+        self.assertEqual(len([x for x in xs["x"] if x is not None]), 5, xs)
+        self.assertGreaterEqual(len(xs["labels"]), 3, xs)
+        self.assertEqual(len(set(xs["labels"])), len(xs["labels"]), xs)
+        self.assertEqual(self.page()["view"], "Paused")
+
+    def test_a_whole_run_shows_the_temperature_and_the_value_each_in_its_own_pane(self):
+        count = 20_000
+        readings = [(2400 + (i * 37) % 200, (i * 7) % 256) for i in range(count)]
+        readings[4_999] = (9999, 17)  # a spike of one reading
+        readings[14_999] = (0, 201)   # a dip of one reading
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        self.open_page(view, count)
+        self.browser.find_element("id", "whole").click()
+        self.wait_for_page(lambda p: p["view"] == f"Readings 1\u2013{count:,} of {count:,}" and p["readings"][0] == 1)
+        look = self.browser.execute_script("""
+            const chart = window.logView.chart();
+            const canvas = chart.ctx.canvas;
+            const pixels = chart.ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+            const colour = name => {
+              const hex = getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+              return [1, 3, 5].map(i => parseInt(hex.slice(i, i + 2), 16));
+            };
+            // The rows and columns where a curve's colour is drawn.
+            const drawn = rgb => {
+              const at = [];
+              for (let y = 0; y < canvas.height; y++) {
+                for (let x = chart.bbox.left; x < chart.bbox.left + chart.bbox.width; x++) {
+                  const i = (y * canvas.width + x) * 4;
+                  if (rgb.every((c, k) => Math.abs(pixels[i + k] - c) < 40)) at.push([x, y]);
+                }
+              }
+              return at;
+            };
+            const place = (reading, value, scale) => [Math.round(chart.valToPos(reading, "x", true)),
+                                                      Math.round(chart.valToPos(value, scale, true))];
+            return {temperature: drawn(colour("--temperature")), value: drawn(colour("--value")),
+                    spike: place(5000, 99.99, "temperature"), dip: place(15000, 0, "temperature"),
+                    lowestValue: place(1, 0, "value")[1]};""")
+        temperature_rows = [y for _, y in look["temperature"]]
+        value_rows = [y for _, y in look["value"]]
+        self.assertTrue(temperature_rows and value_rows, "a curve is not drawn")
+        self.assertLess(max(temperature_rows), min(value_rows), "the curves share a pane")
+        self.assertLessEqual(max(value_rows), look["lowestValue"] + 2)
+        for name in ("spike", "dip"):
+            x, y = look[name]
+            self.assertTrue(any(abs(px - x) <= 3 and abs(py - y) <= 2 for px, py in look["temperature"]),
+                            f"the one-reading {name} is not drawn at {x}, {y}")
+
     def test_the_view_saves_as_a_png_and_the_csvs_are_named_after_the_log(self):
         count = 600
         readings = [(2000 + (i * 53) % 700, (i * 7) % 256) for i in range(count)]

@@ -3,11 +3,11 @@
 // other range at the chart's resolution, so the browser never holds more than
 // a few thousand points. It draws a few frames a second at most, and none
 // while its tab is hidden: a temperature needs no more.
-"use strict";
+import * as axisTicks from "./axis_ticks.js";
+import {LiveStream, emptyTail, extendTail} from "./live_stream.js";
+import {timeOf, timedPoints} from "./time_marks.js";
 
-(function () {
-  const {LiveStream, emptyTail, extendTail} = window.liveStream;
-  const axisTicks = window.axisTicks;
+{
 
   // The least time between two frames: about 6 a second. A reading waits for
   // the next frame, after log-view's 50 ms look at the log, and must show
@@ -21,8 +21,19 @@
   // what of the chart's height its axes and padding take.
   const TEMPERATURE_LINE_SPACING = 30;
   const CHART_CHROME_HEIGHT = 100;
-  // Room a reading number's label needs across ("1,234,567" and a gap), in CSS pixels.
-  const READING_LABEL_SPACING = 90;
+  // The value pane's lines, and the size of each pane's name, in CSS pixels.
+  const VALUE_LINE_SPACING = 20;
+  const PANE_NAME_PX = 12;
+  const PANE_NAME_INSET_PX = 4;
+  const MOST_VALUE = 255;
+  // The widths of the temperature axis ("16383.00") and the value axis ("255").
+  const TEMPERATURE_AXIS_PX = 56;
+  const VALUE_AXIS_PX = 40;
+  // Room an x label needs across: a character's width and the gap beside
+  // it, in CSS pixels, and the longest clock label ("05:07:00.025", "Jan 12 05:07").
+  const LABEL_CHARACTER_PX = 7;
+  const LABEL_GAP_PX = 24;
+  const CLOCK_LABEL_CHARACTERS = 12;
   const FLAT_TEMPERATURE_MARGIN = 100;  // hundredths either side of a flat temperature, as log-plot has it
   const HUNDREDTHS = 100;
   // A touch that moves less than this is a tap; more across, a drag.
@@ -53,7 +64,10 @@
     clockAxis: false,
     zoom: null,           // {from, to} while a range is shown instead of the newest readings
     tail: emptyTail(),    // the newest readings, and when they were seen arriving
-    zoomTimes: [],        // when the readings of the zoomed range were seen arriving
+    // What the chart draws: [readings, temperatures, values] and the time
+    // marks that go with them, kept as drawn, so that a paused or zoomed view
+    // keeps its times while the live tail's move on.
+    shown: {series: [[], [], []], times: []},
     zoomRequest: 0,
     frames: [],           // [newest reading drawn, Date.now()] of each frame
   };
@@ -82,60 +96,59 @@
 
   function chartSize() {
     const width = Math.max(elements.chart.clientWidth, 280);
-    const height = Math.max(240, Math.min(480, Math.round(window.innerHeight * 0.55)));
+    const height = Math.max(300, Math.min(560, Math.round(window.innerHeight * 0.6)));
     return {width, height};
   }
 
   // --- Times of day --------------------------------------------------------
 
-  // When reading `reading` was seen arriving (ms since 1970), from marks
-  // [first reading, count, first seen, last seen]; null when unknown.
-  function timeOf(reading, marks) {
-    let low = 0;
-    let high = marks.length - 1;
-    while (low <= high) {
-      const middle = (low + high) >> 1;
-      const [first, count, firstSeen, lastSeen] = marks[middle];
-      if (reading < first) {
-        high = middle - 1;
-      } else if (reading >= first + count) {
-        low = middle + 1;
-      } else {
-        return count > 1 ? firstSeen + (lastSeen - firstSeen) * (reading - first) / (count - 1) : lastSeen;
-      }
-    }
-    return null;
-  }
-
   function shownTimes() {
-    return state.zoom ? state.zoomTimes : state.tail.times;
+    return state.shown.times;
   }
 
   function clockText(ms) {
     return clockFormat.format(new Date(ms));
   }
 
-  const axisClockFormat = new Intl.DateTimeFormat(undefined, {hour: "2-digit", minute: "2-digit", second: "2-digit",
-                                                              hour12: false});
-
-  // A clock axis's label (ticks in seconds): tenths only where the ticks are closer than a second.
-  function axisClockText(seconds, ticks) {
-    const fine = ticks.length > 1 && ticks[1] - ticks[0] < 1;
-    return (fine ? clockFormat : axisClockFormat).format(new Date(seconds * 1000));
-  }
-
   // --- The chart -----------------------------------------------------------
 
-  // How many intervals the temperature axis has room for at the chart's height.
-  function temperatureRoom(u) {
-    const plotHeight = u.bbox.height > 0 ? u.bbox.height / devicePixelRatio : u.height - CHART_CHROME_HEIGHT;
-    return Math.max(2, Math.floor(plotHeight / TEMPERATURE_LINE_SPACING));
+  // The plot is two panes over one reading axis, so that neither curve hides
+  // the other however many readings a column holds: the temperature above,
+  // the value below, each with a band above it for its name. Each scale is
+  // widened past its pane so that its readings land in their own pane only.
+  // From the plot's top, as shares of its height:
+  const PANES = {
+    temperature: {name: "Temperature \u00b0C", colour: "--temperature", band: 0, top: 0.07, bottom: 0.63},
+    value: {name: "Value (0\u2013255)", colour: "--value", band: 0.65, top: 0.73, bottom: 1},
+  };
+  // The widened scale [min, max] that puts `low`..`high` in `pane`.
+  function paneScale(pane, low, high) {
+    const perShare = (high - low) / (pane.bottom - pane.top);
+    return [low - perShare * (1 - pane.bottom), high + perShare * pane.top];
+  }
+  // The pane's own `low`..`high` back from its widened scale.
+  function paneRange(pane, min, max) {
+    const perShare = max - min;
+    return [min + perShare * (1 - pane.bottom), max - perShare * pane.top];
   }
 
-  // The temperature axis: log-plot's rule, so every label is its line's value.
+  function plotHeight(u) {
+    return u.bbox.height > 0 ? u.bbox.height / devicePixelRatio : u.height - CHART_CHROME_HEIGHT;
+  }
+
+  // How many intervals a pane's axis has room for at the chart's height.
+  function paneRoom(u, pane, spacing) {
+    return Math.max(2, Math.floor(plotHeight(u) * (pane.bottom - pane.top) / spacing));
+  }
+
+  // The temperature axis: log-plot's rule, so every label is its line's
+  // value. Its step is kept for the splits and labels drawn with it (a
+  // resized chart keeps its range).
+  let temperatureAxis = null;
+
   function temperatureAxisRange(u, min, max) {
     if (min == null || max == null) {
-      return [0, 1];
+      return paneScale(PANES.temperature, 0, 1);
     }
     let low = Math.round(min * HUNDREDTHS);
     let high = Math.round(max * HUNDREDTHS);
@@ -143,34 +156,93 @@
       low = Math.max(0, low - FLAT_TEMPERATURE_MARGIN);
       high += FLAT_TEMPERATURE_MARGIN;
     }
-    const room = temperatureRoom(u);
+    const room = paneRoom(u, PANES.temperature, TEMPERATURE_LINE_SPACING);
     const range = axisTicks.niceRange(low, high, room);
-    u.temperatureRange = {...range, room};
-    return [range.low / HUNDREDTHS, range.high / HUNDREDTHS];
+    temperatureAxis = {...range, room};
+    return paneScale(PANES.temperature, range.low / HUNDREDTHS, range.high / HUNDREDTHS);
   }
 
   // The lines and their labels come from the same step, chosen for the
-  // height the chart has as it draws them (a resized chart keeps its range).
+  // height the chart has as it draws them; only the temperature pane has them.
   function temperatureSplits(u, axis, min, max) {
-    const low = Math.round(min * HUNDREDTHS);
-    const high = Math.round(max * HUNDREDTHS);
-    const room = temperatureRoom(u);
-    const range = u.temperatureRange;
+    const [paneLow, paneHigh] = paneRange(PANES.temperature, min, max);
+    const low = Math.round(paneLow * HUNDREDTHS);
+    const high = Math.round(paneHigh * HUNDREDTHS);
+    const room = paneRoom(u, PANES.temperature, TEMPERATURE_LINE_SPACING);
+    const range = temperatureAxis;
     const same = range && range.low === low && range.high === high && range.room === room;
-    u.temperatureStep = same ? range.step : axisTicks.niceStep(Math.max(1, high - low), room);
-    return axisTicks.ticksBetween(low, high, u.temperatureStep).map(tick => tick / HUNDREDTHS);
+    const step = same ? range.step : axisTicks.niceStep(Math.max(1, high - low), room);
+    temperatureAxis = {low, high, step, room};
+    return axisTicks.ticksBetween(low, high, step).map(tick => tick / HUNDREDTHS);
   }
 
   function temperatureLabels(u, splits) {
-    const decimals = axisTicks.labelDecimals(u.temperatureStep || 1);
+    const decimals = axisTicks.labelDecimals(temperatureAxis ? temperatureAxis.step : 1);
     return splits.map(value => axisTicks.formatHundredths(Math.round(value * HUNDREDTHS), decimals));
   }
 
+  // The value pane's lines: whole steps from 0 to 255, as many as its height has room for.
+  function valueSplits(u) {
+    const step = axisTicks.niceStep(MOST_VALUE, paneRoom(u, PANES.value, VALUE_LINE_SPACING));
+    return axisTicks.ticksBetween(0, MOST_VALUE, step);
+  }
+
+  // Each pane's name in the band above it, and a rule between the panes.
+  function drawPaneNames(u) {
+    const ctx = u.ctx;
+    const {left, top, width, height} = u.bbox;
+    ctx.save();
+    ctx.font = `${Math.round(PANE_NAME_PX * devicePixelRatio)}px ${getComputedStyle(document.body).fontFamily}`;
+    ctx.textBaseline = "middle";
+    for (const pane of [PANES.temperature, PANES.value]) {
+      ctx.fillStyle = cssColor(pane.colour);
+      ctx.fillText(pane.name, left + PANE_NAME_INSET_PX * devicePixelRatio, top + height * (pane.band + pane.top) / 2);
+    }
+    ctx.strokeStyle = cssColor("--muted");
+    ctx.lineWidth = devicePixelRatio;
+    const rule = Math.round(top + height * PANES.value.band) + 0.5;
+    ctx.beginPath();
+    ctx.moveTo(left, rule);
+    ctx.lineTo(left + width, rule);
+    ctx.stroke();
+    ctx.restore();
+  }
+
   // Reading numbers are whole: steps of 1, 2 or 5 times a power of ten, never a fraction.
+  function xRoom(u, spacing) {
+    return Math.floor(u.bbox.width / devicePixelRatio / spacing);
+  }
+
+  // Room a label needs across: its characters and a gap.
+  function labelSpacing(characters) {
+    return characters * LABEL_CHARACTER_PX + LABEL_GAP_PX;
+  }
+
   function readingSplits(u, axis, min, max) {
-    const room = Math.max(2, Math.floor(u.bbox.width / devicePixelRatio / READING_LABEL_SPACING));
-    const step = axisTicks.niceStep(Math.max(1, Math.ceil(max) - Math.floor(min)), room);
-    return axisTicks.ticksBetween(Math.ceil(min), Math.floor(max), step);
+    return axisTicks.readingTicks(min, max, xRoom(u, labelSpacing(numberFormat.format(Math.ceil(max)).length)));
+  }
+
+  // East of UTC, in minutes, in the middle of the range shown.
+  function offsetMinutes(min, max) {
+    return -new Date((min + max) * 500).getTimezoneOffset();
+  }
+
+  // The clock axis's ticks, x in seconds: round times of the local day, as
+  // fine as the span needs down to a millisecond, each label unique.
+  let clockStep = 1;
+
+  function clockSplits(u, axis, min, max) {
+    const lowMs = Math.ceil(min * 1000);
+    const highMs = Math.floor(max * 1000);
+    const {ticks, step} = axisTicks.clockTicks(lowMs, highMs, xRoom(u, labelSpacing(CLOCK_LABEL_CHARACTERS)),
+                                               offsetMinutes(min, max));
+    clockStep = step;
+    return ticks.map(ms => ms / 1000);
+  }
+
+  function clockValues(u, splits) {
+    const ticks = splits.map(seconds => Math.round(seconds * 1000));
+    return axisTicks.clockLabels(ticks, clockStep, offsetMinutes(splits[0] || 0, splits[splits.length - 1] || 0));
   }
 
   function makeChart() {
@@ -178,12 +250,13 @@
     const grid = cssColor("--grid");
     const axis = {stroke: text, grid: {stroke: grid, width: 1}, ticks: {stroke: grid, width: 1}};
     const xAxis = state.clockAxis ?
-      {...axis, label: "Time of day (seen by log-view)", space: 100,
-       values: (u, ticks) => ticks.map(t => axisClockText(t, ticks))} :
+      {...axis, label: "Time of day (seen by log-view)",
+       splits: clockSplits, values: clockValues} :
       {...axis, label: "Reading", splits: readingSplits, values: (u, ticks) => ticks.map(t => numberFormat.format(t))};
     const options = {
       ...chartSize(),
-      scales: {x: {time: state.clockAxis}, temperature: {range: temperatureAxisRange}, value: {range: [0, 255]}},
+      scales: {x: {time: state.clockAxis}, temperature: {range: temperatureAxisRange},
+               value: {range: () => paneScale(PANES.value, 0, MOST_VALUE)}},
       series: [
         {label: state.clockAxis ? "Time" : "Reading",
          value: (u, v) => (v == null ? "\u2013" : state.clockAxis ? clockText(v * 1000) : numberFormat.format(v))},
@@ -195,15 +268,17 @@
       ],
       axes: [
         xAxis,
-        {...axis, scale: "temperature", label: "Temperature \u00b0C", splits: temperatureSplits,
-         values: temperatureLabels, size: 60},
-        {...axis, scale: "value", side: 1, label: "Value (0\u2013255)", grid: {show: false}},
+        // The panes name their axes (drawPaneNames): an axis's own label would
+        // sit between the panes.
+        {...axis, scale: "temperature", splits: temperatureSplits, values: temperatureLabels,
+         size: TEMPERATURE_AXIS_PX},
+        {...axis, scale: "value", side: 1, splits: valueSplits, size: VALUE_AXIS_PX},
       ],
       cursor: {
         drag: {x: true, y: false, setScale: false},
         bind: {dblclick: () => () => { follow(); return null; }},
       },
-      hooks: {setSelect: [zoomToSelection], setLegend: [showCursorTime]},
+      hooks: {setSelect: [zoomToSelection], setLegend: [showCursorTime], draw: [drawPaneNames]},
     };
     const made = new uPlot(options, [[], [], []], elements.chart);
     watchTouch(made);
@@ -220,24 +295,12 @@
     if (!state.clockAxis) {
       return {data: series, readings: series[0]};
     }
-    const data = [[], [], []];
-    const readings = [];
-    for (let i = 0; i < series[0].length; i++) {
-      const time = timeOf(series[0][i], marks);
-      if (time != null) {
-        data[0].push(time / 1000);
-        data[1].push(series[1][i]);
-        data[2].push(series[2][i]);
-        readings.push(series[0][i]);
-      }
-    }
-    return {data, readings};
+    return timedPoints(series, marks);
   }
 
-  let shownSeries = [[], [], []];
 
   function drawSeries(series, marks, xRange) {
-    shownSeries = series;
+    state.shown = {series, times: marks};
     const {data, readings} = chartData(series, marks);
     drawnReadings = readings;
     if (xRange && !state.clockAxis) {
@@ -328,7 +391,7 @@
   }
 
   async function zoomTo(from, to) {
-    const before = {zoom: state.zoom, times: state.zoomTimes, series: shownSeries,
+    const before = {zoom: state.zoom, shown: state.shown,
                     x: {min: chart.scales.x.min, max: chart.scales.x.max}};
     state.zoom = {from, to};
     const request = ++state.zoomRequest;
@@ -346,9 +409,8 @@
       if (request === state.zoomRequest) {
         // Back to what was shown, and say so: a chart frozen under the new range would mislead.
         state.zoom = before.zoom;
-        state.zoomTimes = before.times;
         if (before.zoom) {
-          drawSeries(before.series, before.times, before.x);
+          drawSeries(before.shown.series, before.shown.times, before.x);
         } else {
           dirty.chart = true;
           requestFrame();
@@ -365,8 +427,7 @@
     if (request !== state.zoomRequest || !state.zoom) {
       return;
     }
-    state.zoomTimes = times.times;
-    drawSeries([range.reading, range.temperature, range.value], state.zoomTimes,
+    drawSeries([range.reading, range.temperature, range.value], times.times,
                {min: from, max: Math.max(to, from + 1)});
     noteFrame(range.reading);
   }
@@ -488,7 +549,7 @@
     if (state.zoom) {
       return {from: state.zoom.from, to: Math.min(state.zoom.to, state.count)};
     }
-    const readings = shownSeries[0];
+    const readings = state.shown.series[0];
     return readings.length ? {from: readings[0], to: readings[readings.length - 1]} : null;
   }
 
@@ -659,7 +720,7 @@
       return null;
     }
     try {
-      return new SharedWorker("/stream_worker.js", {name: "log-view live updates"});
+      return new SharedWorker("/stream_worker.js", {type: "module", name: "log-view live updates"});
     } catch {
       return null;  // refused (a browser's privacy setting, say): the page runs the stream itself
     }
@@ -790,7 +851,7 @@
 
   function remakeChart() {
     // uPlot draws with the colours and the kind of axis it was made with: make it anew.
-    const series = shownSeries;
+    const series = state.shown.series;
     const x = state.zoom ? {min: state.zoom.from, max: Math.max(state.zoom.to, state.zoom.from + 1)} : null;
     chart.destroy();
     chart = makeChart();
@@ -815,4 +876,4 @@
 
   showView();
   joinStream();
-})();
+}
