@@ -22,7 +22,9 @@ return {count: text("count"), view: text("view"), quiet: shown("quiet") ? text("
         cursorTime: text("cursor-time"), timesNote: shown("times-note") ? text("times-note") : null,
         readings: Array.from(chart.data[0]), temperatures: Array.from(chart.data[1]),
         follow: document.getElementById("follow").getAttribute("aria-pressed"),
-        pause: document.getElementById("pause").getAttribute("aria-pressed")};
+        pause: document.getElementById("pause").getAttribute("aria-pressed"),
+        whole: document.getElementById("whole").getAttribute("aria-pressed"),
+        latest: text("latest-temperature") + " " + text("latest-value")};
 """
 
 # What the temperature axis draws: each grid line's value and its label.
@@ -293,20 +295,20 @@ class PageTest(LogViewTestCase):
         self.write_log(reading_lines([(2000 + i, i) for i in range(100)]))
         view = self.start_log_view()
         self.open_page(view, 100)
-        # (button clicked, Follow pressed, Pause pressed, the view's words)
-        steps = [(None, "true", "false", "Following the newest readings"),
-                 ("pause", "false", "true", "Paused"),
-                 ("pause", "true", "false", "Following the newest readings"),
-                 ("pause", "false", "true", "Paused"),
-                 ("follow", "true", "false", "Following the newest readings"),
-                 ("whole", "false", "false", "Readings 1\u2013100 of 100"),
-                 ("follow", "true", "false", "Following the newest readings")]
-        for button, follow, pause, words in steps:
+        # (button clicked, Follow pressed, Pause pressed, Whole run pressed, the view's words)
+        steps = [(None, "true", "false", "false", "Following the newest readings"),
+                 ("pause", "false", "true", "false", "Paused"),
+                 ("pause", "true", "false", "false", "Following the newest readings"),
+                 ("pause", "false", "true", "false", "Paused"),
+                 ("follow", "true", "false", "false", "Following the newest readings"),
+                 ("whole", "false", "false", "true", "Readings 1\u2013100 of 100"),
+                 ("follow", "true", "false", "false", "Following the newest readings")]
+        for button, follow, pause, whole, words in steps:
             with self.subTest(button=button, view=words):
                 if button:
                     self.browser.find_element("id", button).click()
                 page = self.wait_for_page(lambda p: p["view"] == words)
-                self.assertEqual((page["follow"], page["pause"]), (follow, pause))
+                self.assertEqual((page["follow"], page["pause"], page["whole"]), (follow, pause, whole))
         styles = self.browser.execute_script("""
             const look = id => { const s = getComputedStyle(document.getElementById(id));
                                  return [s.backgroundColor, s.boxShadow, s.fontWeight].join(" "); };
@@ -489,6 +491,25 @@ class PageTest(LogViewTestCase):
             self.assertTrue(any(abs(px - x) <= 3 and abs(py - y) <= 2 for px, py in look["temperature"]),
                             f"the one-reading {name} is not drawn at {x}, {y}")
 
+    def test_the_readings_from_before_log_view_started_are_counted_exactly(self):
+        # The last readings from before are flat, and those after go higher
+        # and lower: a column's extremes never take the last one from before.
+        before = 100_003
+        self.write_log(reading_lines([(2000 + (i * 37) % 500, i % 256) for i in range(before - 500)] +
+                                     [(2200, 100)] * 500))
+        view = self.start_log_view()
+        self.open_page(view, before)
+        for i, reading in enumerate([(1900, 0), (2900, 255), (1900, 0)]):
+            self.write_log(reading_lines([reading]), mode="a")
+            self.wait_for_page(lambda p: p["count"] == count_text(before + i + 1))
+            time.sleep(0.1)
+        self.browser.find_element("id", "whole").click()
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings 1\u2013") and p["readings"][0] == 1
+                                  and p["timesNote"] and p["readings"][-1] > before)
+        self.assertNotIn(before, page["readings"], "the last reading from before is drawn: no test of the count")
+        self.assertEqual(page["timesNote"], f"Readings up to {before:,} were in the log before log-view started: "
+                                            "they have no time of day.")
+
     def test_the_view_saves_as_a_png_and_the_csvs_are_named_after_the_log(self):
         count = 600
         readings = [(2000 + (i * 53) % 700, (i * 7) % 256) for i in range(count)]
@@ -567,7 +588,13 @@ class PageTest(LogViewTestCase):
             self.assertAlmostEqual(float(match.group(3)), total / 1e6, places=0)
             self.assertTrue(0 <= page["historyShare"] <= 1, page)
             self.assertLessEqual(abs(int(match.group(2)) - page["historyShare"] * 100), 1, page)
-        self.assertIsNone(self.wait_for_page(lambda p: p["count"] == count_text(blocks * 100_000))["history"])
+            # Not the log's latest, nor following it, until the history is read.
+            self.assertRegex(page["view"], r"^Reading the log's history: \d+%$")
+            self.assertEqual((page["latest"], page["follow"]), ("\u2013 \u2013", "false"), page)
+        done = self.wait_for_page(lambda p: p["count"] == count_text(blocks * 100_000) and p["history"] is None)
+        self.assertEqual(done["view"], "Following the newest readings")
+        last = block.split("\n")[-3:-1]
+        self.assertEqual(done["latest"], f"{last[0]} {last[1].strip()}")
 
 
 if __name__ == "__main__":

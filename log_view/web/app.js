@@ -45,7 +45,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
   for (const id of ["log-name", "connection", "count", "latest-temperature", "latest-value", "min", "mean", "max",
                     "notice", "quiet", "problem", "zoom-failed", "history", "history-bar", "history-text", "follow",
                     "pause", "whole", "clock", "save", "csv", "range-csv", "view", "times-note", "cursor-time",
-                    "chart"]) {
+                    "chart", "latest-unread"]) {
     elements[id] = document.getElementById(id);
   }
 
@@ -313,21 +313,24 @@ import {timeOf, timedPoints} from "./time_marks.js";
   }
 
   // Readings in view that have no time are said to have none.
+  // How many readings of the run were in the log before log-view started,
+  // as log-view counts them.
+  function readingsBeforeStart() {
+    return state.status ? state.status.untimed : 0;
+  }
+
+  // Readings in view that have no time are said to have none, and why.
   function showTimesNote(series, marks) {
     const readings = series[0];
-    let untimed = 0;
-    let lastUntimed = 0;
-    for (const reading of readings) {
-      if (timeOf(reading, marks) == null) {
-        untimed++;
-        lastUntimed = reading;
-      }
-    }
+    const untimed = readings.filter(reading => timeOf(reading, marks) == null).length;
+    const before = readingsBeforeStart();
     let note = "";
     if (untimed === readings.length && readings.length > 0) {
-      note = "These readings were in the log before log-view started: they have no time of day.";
-    } else if (untimed > 0) {
-      note = `Readings up to ${numberFormat.format(lastUntimed)} were in the log before log-view started: ` +
+      note = readings[readings.length - 1] <= before ?
+        "These readings were in the log before log-view started: they have no time of day." :
+        "These readings have no time of day: log-view read them in a backlog at once.";
+    } else if (readings.length > 0 && readings[0] <= before) {
+      note = `Readings up to ${numberFormat.format(before)} were in the log before log-view started: ` +
              "they have no time of day" + (state.clockAxis ? " and are left out of this axis." : ".");
     }
     setText(elements["times-note"], note);
@@ -343,8 +346,9 @@ import {timeOf, timedPoints} from "./time_marks.js";
     if (index != null && drawnReadings[index] != null) {
       const reading = drawnReadings[index];
       const time = timeOf(reading, shownTimes());
-      text = time == null ?
-        `Reading ${numberFormat.format(reading)}: no time of day (it was in the log before log-view started)` :
+      const why = reading <= readingsBeforeStart() ? "it was in the log before log-view started" :
+        "log-view read it in a backlog at once";
+      text = time == null ? `Reading ${numberFormat.format(reading)}: no time of day (${why})` :
         `Reading ${numberFormat.format(reading)}: seen at ${clockText(time)}`;
     }
     setText(elements["cursor-time"], text);
@@ -390,10 +394,11 @@ import {timeOf, timedPoints} from "./time_marks.js";
     return response.json();
   }
 
-  async function zoomTo(from, to) {
+  // `whole`: the whole run, as the Whole run button asks for it.
+  async function zoomTo(from, to, whole = false) {
     const before = {zoom: state.zoom, shown: state.shown,
                     x: {min: chart.scales.x.min, max: chart.scales.x.max}};
-    state.zoom = {from, to};
+    state.zoom = {from, to, whole};
     const request = ++state.zoomRequest;
     const columns = Math.max(1, Math.round(chart.bbox.width / devicePixelRatio));
     setHidden(elements["zoom-failed"], true);
@@ -524,16 +529,31 @@ import {timeOf, timedPoints} from "./time_marks.js";
 
   // --- What the page shows -------------------------------------------------
 
+  // The share of the log's history read, while it is read: until then the
+  // newest readings are not the log's newest, and nothing is followed yet.
+  function historyShare() {
+    const history = state.status && state.status.history;
+    if (!history || history.done) {
+      return null;
+    }
+    return history.bytesTotal > 0 ? history.bytesRead / history.bytesTotal : 0;
+  }
+
   function showView() {
-    const live = !state.zoom && !state.paused;
+    const share = historyShare();
+    const live = !state.zoom && !state.paused && share == null;
     elements.pause.setAttribute("aria-pressed", String(state.paused));
     elements.follow.setAttribute("aria-pressed", String(live));
+    elements.whole.setAttribute("aria-pressed", String(Boolean(state.zoom && state.zoom.whole)));
     elements.clock.setAttribute("aria-pressed", String(state.clockAxis));
     if (state.zoom) {
       setText(elements.view, `Readings ${numberFormat.format(state.zoom.from)}\u2013` +
                              `${numberFormat.format(state.zoom.to)} of ${numberFormat.format(state.count)}`);
+    } else if (state.paused) {
+      setText(elements.view, "Paused");
     } else {
-      setText(elements.view, state.paused ? "Paused" : "Following the newest readings");
+      setText(elements.view, share == null ? "Following the newest readings" :
+        `Reading the log's history: ${percentFormat.format(share)}`);
     }
     showDownloads();
   }
@@ -610,8 +630,11 @@ import {timeOf, timedPoints} from "./time_marks.js";
   function showStatus(status) {
     setText(elements["log-name"], status.log);
     setText(elements.count, `${numberFormat.format(status.count)} ${status.count === 1 ? "reading" : "readings"}`);
-    setText(elements["latest-temperature"], formatTemperature(status.latest && status.latest.temperature));
-    setText(elements["latest-value"], status.latest ? String(status.latest.value) : "\u2013");
+    // While the history is read, the latest reading read is not the log's latest: none is given.
+    const latest = historyShare() == null ? status.latest : null;
+    setText(elements["latest-temperature"], formatTemperature(latest && latest.temperature));
+    setText(elements["latest-value"], latest ? String(latest.value) : "\u2013");
+    setHidden(elements["latest-unread"], historyShare() == null);
     const summary = status.temperature;
     setText(elements.min, formatTemperature(summary && summary.min));
     setText(elements.mean, formatTemperature(summary && summary.mean));
@@ -839,7 +862,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
   });
   elements.whole.addEventListener("click", () => {
     if (state.count > 0) {
-      zoomTo(1, state.count);
+      zoomTo(1, state.count, true);
     }
   });
   elements.clock.addEventListener("click", () => {
