@@ -510,6 +510,144 @@ class PageTest(LogViewTestCase):
         self.assertEqual(page["timesNote"], f"Readings up to {before:,} were in the log before log-view started: "
                                             "they have no time of day.")
 
+    def test_the_chart_answers_the_keyboard_and_says_in_words_what_it_shows(self):
+        from selenium.webdriver.common.keys import Keys
+
+        count = 10_000
+        readings = [(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        self.open_page(view, count)
+        chart = self.browser.find_element("id", "chart")
+        self.assertEqual(chart.get_attribute("tabindex"), "0")
+        # (key, the view after it); following, the chart shows readings 9,001-10,000.
+        steps = [(Keys.HOME, "Readings 1\u20131,000 of 10,000"),
+                 (Keys.ARROW_RIGHT, "Readings 251\u20131,250 of 10,000"),
+                 ("+", "Readings 501\u20131,001 of 10,000"),
+                 ("-", "Readings 251\u20131,251 of 10,000"),
+                 (Keys.END, "Readings 9,000\u201310,000 of 10,000"),
+                 (Keys.ARROW_LEFT, "Readings 8,750\u20139,750 of 10,000"),
+                 (Keys.ESCAPE, "Following the newest readings")]
+        for key, words in steps:
+            with self.subTest(key=key, view=words):
+                chart.send_keys(key)
+                first = int(words.split()[1].split("\u2013")[0].replace(",", "")) if "\u2013" in words else 9001
+                self.wait_for_page(lambda p: p["view"] == words and p["readings"] and p["readings"][0] == first)
+        chart.send_keys(Keys.END)
+        chart.send_keys(Keys.ARROW_LEFT)
+        self.wait_for_page(lambda p: p["readings"] and p["readings"][0] == 8751)  # from 9,001-10,000
+        shown = readings[8750:9750]
+        hundredths = [t for t, _ in shown]
+        mean = (2 * sum(hundredths) + len(shown)) // (2 * len(shown))
+        words = lambda h: f"{h // 100}.{h % 100:02d}"  # noqa: E731, a table's one formula
+        self.assertEqual(self.browser.find_element("id", "chart-summary").get_attribute("textContent"),
+                         f"Shown: readings 8,751 to 9,750 of 10,000. First {words(shown[0][0])} \u00b0C, value "
+                         f"{shown[0][1]}; last {words(shown[-1][0])} \u00b0C, value {shown[-1][1]}. Temperature min "
+                         f"{words(min(hundredths))}, mean {words(mean)}, max {words(max(hundredths))} \u00b0C.")
+        self.assertEqual(chart.get_attribute("aria-describedby"), "chart-summary")
+
+    def test_on_a_phone_a_swipe_scrolls_a_drag_zooms_and_the_plot_takes_the_width(self):
+        count = 5000
+        self.write_log(reading_lines([(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]))
+        view = self.start_log_view()
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.open_page(view, count)
+        box = self.chart_box()
+        self.assertGreaterEqual(box["width"], 390 * 0.7, "the plot leaves the phone's width unused")
+        # A swipe up on the chart scrolls the page, and zooms nothing.
+        x, y = box["left"] + box["width"] / 2, box["top"] + box["height"] * 0.8
+        self.touch("touchStart", [(x, y)])
+        for step in range(1, 11):
+            self.touch("touchMove", [(x + step, y - 25 * step)])
+        self.touch("touchEnd", [])
+        scrolled = wait_for("the page to scroll", lambda: self.browser.execute_script("return window.scrollY"),
+                            lambda y: y > 50)
+        self.assertGreater(scrolled, 50)
+        self.assertEqual(self.page()["view"], "Following the newest readings")
+        # A narrow zoom still has three reading labels.
+        self.browser.execute_script("window.scrollTo(0, 0)")
+        chart = self.browser.find_element("id", "chart")
+        from selenium.webdriver.common.keys import Keys
+        for _ in range(4):
+            chart.send_keys("+")
+            time.sleep(0.3)
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings ") and len(p["readings"]) < 80)
+        labels = self.browser.execute_script("return Array.from(window.logView.chart().axes[0]._values || [])")
+        self.assertGreaterEqual(len(labels), 3, (page["view"], labels))
+        chart.send_keys(Keys.ESCAPE)
+
+    def test_what_a_screen_reader_hears_is_said_seldom_and_axe_finds_nothing(self):
+        self.write_log(reading_lines([(2000, 1), (2100, 2)]))
+        view = self.start_log_view()
+        self.open_page(view, 2)
+        self.assertIsNone(self.browser.find_element("id", "figures").get_attribute("aria-live"))
+        # Every change of the live region, from now on.
+        self.browser.execute_script("""
+            window.announced = [];
+            new MutationObserver(() => window.announced.push(document.getElementById("announce").textContent))
+              .observe(document.getElementById("announce"), {childList: true, characterData: true, subtree: true});""")
+        chart_top = self.chart_box()["top"]
+        said = wait_for("the quiet board to be said", lambda: self.browser.execute_script("return window.announced"),
+                        lambda a: a, timeout=15)
+        self.assertEqual(said, ["The board has gone quiet: no new reading for 5 seconds."])
+        self.assertEqual(self.chart_box()["top"], chart_top, "the quiet band moved the chart")
+        time.sleep(2)  # its age counts on, unsaid
+        self.assertEqual(self.browser.execute_script("return window.announced.length"), 1)
+        self.write_log(reading_lines([(2200, 3)]), mode="a")
+        said = wait_for("the readings to be said to arrive again",
+                        lambda: self.browser.execute_script("return window.announced"), lambda a: len(a) > 1)
+        self.assertEqual(said[1:], ["Readings arrive again."])
+        # A new run: its notice says when, and goes when dismissed.
+        self.write_log(reading_lines([(2300, 4)]))
+        notice = wait_for("the new run's notice", lambda: self.browser.execute_script(
+            "const band = document.getElementById('notice-band');"
+            "return band.hidden ? null : band.textContent.replace(/\\s+/g, ' ').trim();"), bool)
+        self.assertRegex(notice, r"^The log was emptied: a new run\. \(at \d\d:\d\d:\d\d\.\d\) \u00d7$")
+        self.assertEqual(self.chart_box()["top"], chart_top, "the notice moved the chart")
+        self.check_with_axe()
+        self.browser.find_element("id", "notice-dismiss").click()
+        wait_for("the notice to go", lambda: self.browser.execute_script(
+            "return document.getElementById('notice-band').hidden"))
+        for button in ("pause", "whole", "clock"):
+            self.browser.find_element("id", button).click()
+            time.sleep(0.5)
+            self.check_with_axe()
+
+    def check_with_axe(self):
+        axe = os.environ.get("AXE_CORE_JS", "")
+        self.assertTrue(axe and os.path.exists(axe), f"axe-core not given (AXE_CORE_JS): {axe!r}")
+        with open(axe) as script:
+            self.browser.execute_script(script.read())
+        violations = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, {resultTypes: ["violations"]}).then(
+              results => done(results.violations.map(v => [v.id, v.nodes.map(n => n.target.join(" "))])),
+              error => done([["axe failed", String(error)]]));""")
+        self.assertEqual(violations, [])
+
+    def test_a_page_whose_scripts_do_not_load_says_so(self):
+        self.write_log(reading_lines([(2000, 1)]))
+        view = self.start_log_view()
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Network.setBlockedURLs", {"urls": []})
+        for blocked in ("*/uPlot.iife.min.js", "*/time_marks.js", "*/app.js"):
+            with self.subTest(blocked=blocked):
+                self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [blocked]})
+                self.browser.get(view.address)
+                shown = wait_for("the page to say it did not load", lambda: self.browser.execute_script("""
+                    const failed = document.getElementById("page-failed");
+                    return failed && getComputedStyle(failed).visibility === "visible" ? failed.textContent : null;"""))
+                self.assertEqual(shown, "The page did not load whole (its scripts did not run): reload it.")
+                self.assertNotEqual(self.browser.find_element("id", "count").text, "0 readings")
+                self.browser.get_log("browser")  # the blocked script's errors, which are this test's
+        self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+        self.open_page(view, 1)
+        self.assertFalse(self.browser.find_elements("id", "page-failed"))
+
     def test_the_view_saves_as_a_png_and_the_csvs_are_named_after_the_log(self):
         count = 600
         readings = [(2000 + (i * 53) % 700, (i * 7) % 256) for i in range(count)]

@@ -16,6 +16,12 @@ import {timeOf, timedPoints} from "./time_marks.js";
   // A board that has sent nothing for this long is said to be quiet.
   const QUIET_BOARD_MS = 5000;
   const QUIET_TICK_MS = 1000;
+  // A screen reader is told something at most this often.
+  const ANNOUNCE_INTERVAL_MS = 5000;
+  // A notice about an event (a new run) shows this long.
+  const NOTICE_EVENT_MS = 60000;
+  // An arrow key moves the chart by this share of what it shows.
+  const KEY_PAN_SHARE = 0.25;
   const ZOOM_TIMEOUT_MS = 10000;
   // Room each grid line of the temperature axis needs, in CSS pixels, and
   // what of the chart's height its axes and padding take.
@@ -45,7 +51,8 @@ import {timeOf, timedPoints} from "./time_marks.js";
   for (const id of ["log-name", "connection", "count", "latest-temperature", "latest-value", "min", "mean", "max",
                     "notice", "quiet", "problem", "zoom-failed", "history", "history-bar", "history-text", "follow",
                     "pause", "whole", "clock", "save", "csv", "range-csv", "view", "times-note", "cursor-time",
-                    "chart", "latest-unread"]) {
+                    "chart", "latest-unread", "page-failed", "notice-band", "notice-time", "notice-dismiss", "keys",
+                    "chart-summary", "announce", "bands"]) {
     elements[id] = document.getElementById(id);
   }
 
@@ -67,8 +74,10 @@ import {timeOf, timedPoints} from "./time_marks.js";
     // What the chart draws: [readings, temperatures, values] and the time
     // marks that go with them, kept as drawn, so that a paused or zoomed view
     // keeps its times while the live tail's move on.
-    shown: {series: [[], [], []], times: []},
+    shown: {series: [[], [], []], times: [], every: true},
     zoomRequest: 0,
+    quiet: null,          // whether the board was last said to be quiet; null: not yet known
+    notice: {text: "", seenAt: 0, dismissed: false},
     frames: [],           // [newest reading drawn, Date.now()] of each frame
   };
   // What needs drawing at the next frame.
@@ -261,7 +270,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
         {label: state.clockAxis ? "Time" : "Reading",
          value: (u, v) => (v == null ? "\u2013" : state.clockAxis ? clockText(v * 1000) : numberFormat.format(v))},
         // Whole-pixel lines: a line 1.5 pixels wide costs a sixth more to draw, every frame.
-        {label: "Temperature \u00b0C", scale: "temperature", stroke: cssColor("--temperature"), width: 1,
+        {label: "Temperature\u00a0\u00b0C", scale: "temperature", stroke: cssColor("--temperature"), width: 1,
          value: (u, v) => formatTemperature(v)},
         {label: "Value", scale: "value", stroke: cssColor("--value"), width: 1,
          value: (u, v) => (v == null ? "\u2013" : String(v))},
@@ -299,8 +308,11 @@ import {timeOf, timedPoints} from "./time_marks.js";
   }
 
 
-  function drawSeries(series, marks, xRange) {
-    state.shown = {series, times: marks};
+  // `shown`: {series, times, every}, every: whether the series holds every
+  // reading of its range (else each column's extremes).
+  function drawSeries(shown, xRange) {
+    state.shown = shown;
+    const {series, times: marks} = shown;
     const {data, readings} = chartData(series, marks);
     drawnReadings = readings;
     if (xRange && !state.clockAxis) {
@@ -310,6 +322,32 @@ import {timeOf, timedPoints} from "./time_marks.js";
       chart.setData(data);
     }
     showTimesNote(series, marks);
+    showSummary(shown);
+  }
+
+  // The range shown in words, for a screen reader: its first and last
+  // reading, and its lowest, mean and highest temperature. The mean is
+  // given only where every reading of the range is at hand.
+  function showSummary({series, every}) {
+    const [readings, temperatures, values] = series;
+    let text = "No readings shown.";
+    if (readings.length > 0) {
+      const last = readings.length - 1;
+      let low = Infinity;
+      let high = -Infinity;
+      let sum = 0;
+      for (const temperature of temperatures) {
+        low = Math.min(low, temperature);
+        high = Math.max(high, temperature);
+        sum += Math.round(temperature * HUNDREDTHS);
+      }
+      const mean = every ? `, mean ${formatTemperature(Math.round(sum / readings.length) / HUNDREDTHS)}` : "";
+      text = `Shown: readings ${numberFormat.format(readings[0])} to ${numberFormat.format(readings[last])} ` +
+             `of ${numberFormat.format(state.count)}. First ${formatTemperature(temperatures[0])} \u00b0C, ` +
+             `value ${values[0]}; last ${formatTemperature(temperatures[last])} \u00b0C, value ${values[last]}. ` +
+             `Temperature min ${formatTemperature(low)}${mean}, max ${formatTemperature(high)} \u00b0C.`;
+    }
+    setText(elements["chart-summary"], text);
   }
 
   // Readings in view that have no time are said to have none.
@@ -415,7 +453,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
         // Back to what was shown, and say so: a chart frozen under the new range would mislead.
         state.zoom = before.zoom;
         if (before.zoom) {
-          drawSeries(before.shown.series, before.shown.times, before.x);
+          drawSeries(before.shown, before.x);
         } else {
           dirty.chart = true;
           requestFrame();
@@ -425,6 +463,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
         elements["zoom-failed"].textContent = `The zoom to readings ${numberFormat.format(from)}\u2013` +
           `${numberFormat.format(to)} failed (${reason}); back to ${viewName(before.zoom)}.`;
         setHidden(elements["zoom-failed"], false);
+        announce(elements["zoom-failed"].textContent);
         showView();
       }
       return;
@@ -432,7 +471,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
     if (request !== state.zoomRequest || !state.zoom) {
       return;
     }
-    drawSeries([range.reading, range.temperature, range.value], times.times,
+    drawSeries({series: [range.reading, range.temperature, range.value], times: times.times, every: range.every},
                {min: from, max: Math.max(to, from + 1)});
     noteFrame(range.reading);
   }
@@ -449,6 +488,10 @@ import {timeOf, timedPoints} from "./time_marks.js";
 
   // --- Touch: a tap shows the values, a drag or a pinch zooms --------------
 
+  // A finger that moves up or down scrolls the page as ever (the chart's
+  // touch-action is pan-y); one that moves across selects readings to zoom
+  // to, two that spread or close zoom, and a tap shows the values under it.
+  // Only what the page takes as its own gesture is kept from the browser.
   function watchTouch(u) {
     const over = u.over;
     let start = null;  // {x, y, dragging} of one finger, or {pinch: [a, b] values} of two
@@ -456,6 +499,11 @@ import {timeOf, timedPoints} from "./time_marks.js";
     const offset = touch => {
       const box = over.getBoundingClientRect();
       return {x: touch.clientX - box.left, y: touch.clientY - box.top};
+    };
+    const keep = event => {
+      if (event.cancelable) {
+        event.preventDefault();
+      }
     };
 
     over.addEventListener("touchstart", event => {
@@ -465,8 +513,8 @@ import {timeOf, timedPoints} from "./time_marks.js";
         const a = offset(event.touches[0]);
         const b = offset(event.touches[1]);
         start = {pinch: [Math.min(a.x, b.x), Math.max(a.x, b.x)], last: [Math.min(a.x, b.x), Math.max(a.x, b.x)]};
+        keep(event);
       }
-      event.preventDefault();
     }, {passive: false});
 
     over.addEventListener("touchmove", event => {
@@ -477,16 +525,23 @@ import {timeOf, timedPoints} from "./time_marks.js";
         const a = offset(event.touches[0]).x;
         const b = offset(event.touches[1]).x;
         start.last = [Math.min(a, b), Math.max(a, b)];
+        keep(event);
       } else if (!start.pinch && event.touches.length === 1) {
         const at = offset(event.touches[0]);
-        if (Math.abs(at.x - start.x) > TAP_SLOP_PX) {
+        const across = Math.abs(at.x - start.x);
+        if (!start.dragging && Math.abs(at.y - start.y) > TAP_SLOP_PX && Math.abs(at.y - start.y) > across) {
+          start = null;  // a swipe up or down: the page scrolls, and the chart leaves it alone
+          return;
+        }
+        if (across > TAP_SLOP_PX) {
           start.dragging = true;
-          u.setSelect({left: Math.min(start.x, at.x), width: Math.abs(at.x - start.x), top: 0,
-                       height: over.clientHeight}, false);
+          u.setSelect({left: Math.min(start.x, at.x), width: across, top: 0, height: over.clientHeight}, false);
         }
         start.lastX = at.x;
+        if (start.dragging) {
+          keep(event);
+        }
       }
-      event.preventDefault();
     }, {passive: false});
 
     over.addEventListener("touchend", event => {
@@ -503,8 +558,11 @@ import {timeOf, timedPoints} from "./time_marks.js";
       } else {
         u.setCursor({left: touch.x, top: touch.y});  // the values under the finger, in the legend
       }
-      event.preventDefault();
+      keep(event);  // no mouse events made up from the touch after it
     }, {passive: false});
+    over.addEventListener("touchcancel", () => {
+      start = null;
+    });
   }
 
   // Fingers that were at `from` (two positions) and are now at `to`: the
@@ -556,6 +614,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
         `Reading the log's history: ${percentFormat.format(share)}`);
     }
     showDownloads();
+    showBands();
   }
 
   // The log's name without its folder and its last extension, for the names of downloads.
@@ -608,6 +667,50 @@ import {timeOf, timedPoints} from "./time_marks.js";
     }
     setText(elements.quiet, quiet);
     setHidden(elements.quiet, !quiet);
+    const isQuiet = Boolean(quiet);
+    if (isQuiet !== state.quiet) {
+      // Said once as it begins and once as it ends, not at each second of its age.
+      if (state.quiet != null) {
+        announce(isQuiet ? "The board has gone quiet: no new reading for 5 seconds." : "Readings arrive again.");
+      }
+      state.quiet = isQuiet;
+    }
+    showBands();
+  }
+
+  // The key hint fills the room kept for a band while no band needs it.
+  function showBands() {
+    const shown = Array.from(elements.bands.children).some(band => band !== elements.keys && !band.hidden &&
+                                                          band !== elements["page-failed"]);
+    setHidden(elements.keys, shown);
+  }
+
+  // --- What a screen reader is told ------------------------------------------
+
+  // A live region spoken only when something a person needs changes, and at
+  // most once in ANNOUNCE_INTERVAL_MS: what comes sooner waits, and the
+  // latest of what waited is said.
+  let announced = 0;
+  let waitingAnnouncement = null;
+
+  function announce(text) {
+    const now = performance.now();
+    if (waitingAnnouncement !== null) {
+      waitingAnnouncement.text = text;
+      return;
+    }
+    const wait = announced + ANNOUNCE_INTERVAL_MS - now;
+    if (wait <= 0) {
+      announced = now;
+      elements.announce.textContent = text;
+      return;
+    }
+    waitingAnnouncement = {text};
+    setTimeout(() => {
+      const {text: latest} = waitingAnnouncement;
+      waitingAnnouncement = null;
+      announce(latest);
+    }, wait);
   }
 
   function showHistory(status) {
@@ -643,8 +746,7 @@ import {timeOf, timedPoints} from "./time_marks.js";
     if (status.state === "waiting" && !notice) {
       notice = `Waiting for ${status.log} to appear\u2026`;
     }
-    setText(elements.notice, notice);
-    setHidden(elements.notice, !notice);
+    showNotice(notice, status.state === "waiting");
     const problem = status.lastProblem;
     setHidden(elements.problem, !problem);
     if (problem) {
@@ -692,7 +794,8 @@ import {timeOf, timedPoints} from "./time_marks.js";
     showQuietBoard();
     if (dirty.chart && !state.zoom && !state.paused) {
       dirty.chart = false;
-      drawSeries([state.tail.reading, state.tail.temperature, state.tail.value], state.tail.times);
+      drawSeries({series: [state.tail.reading, state.tail.temperature, state.tail.value], times: state.tail.times,
+                  every: true});
       noteFrame(state.tail.reading);
     }
   }
@@ -715,7 +818,32 @@ import {timeOf, timedPoints} from "./time_marks.js";
   }
 
   function showConnection(connected) {
-    setHidden(elements.connection, connected !== false);
+    const lost = connected === false;
+    if (lost !== !elements.connection.hidden) {
+      announce(lost ? "The connection to log-view is lost: reconnecting." : "Connected to log-view again.");
+    }
+    setHidden(elements.connection, !lost);
+    showBands();
+  }
+
+  // log-view's notice, with when the page first saw it. One about a
+  // condition (the log is not there) stays while it is true; one about an
+  // event (a new run) goes after NOTICE_EVENT_MS; either goes when dismissed.
+  function showNotice(text, condition) {
+    const notice = state.notice;
+    if (text !== notice.text) {
+      Object.assign(notice, {text, seenAt: Date.now(), dismissed: false});
+      if (text) {
+        announce(text);
+      }
+    }
+    const stale = !condition && Date.now() - notice.seenAt > NOTICE_EVENT_MS;
+    const shown = Boolean(text) && !notice.dismissed && !stale;
+    setText(elements.notice, text);
+    setText(elements["notice-time"], text ? `(at ${clockFormat.format(new Date(notice.seenAt))})` : "");
+    setHidden(elements.notice, !shown);
+    setHidden(elements["notice-band"], !shown);
+    showBands();
   }
 
   function takeMessage(message) {
@@ -874,11 +1002,10 @@ import {timeOf, timedPoints} from "./time_marks.js";
 
   function remakeChart() {
     // uPlot draws with the colours and the kind of axis it was made with: make it anew.
-    const series = state.shown.series;
     const x = state.zoom ? {min: state.zoom.from, max: Math.max(state.zoom.to, state.zoom.from + 1)} : null;
     chart.destroy();
     chart = makeChart();
-    drawSeries(series, shownTimes(), x);
+    drawSeries(state.shown, x);
   }
 
   new ResizeObserver(() => chart.setSize(chartSize())).observe(elements.chart);
@@ -891,12 +1018,72 @@ import {timeOf, timedPoints} from "./time_marks.js";
   setInterval(() => {
     if (!document.hidden) {
       showQuietBoard();
+      if (state.notice.text) {
+        dirty.figures = true;  // an event's notice goes in time, updates or not
+        requestFrame();
+      }
     }
   }, QUIET_TICK_MS);
+
+  elements["notice-dismiss"].addEventListener("click", () => {
+    state.notice.dismissed = true;
+    dirty.figures = true;
+    requestFrame();
+  });
+
+  // --- Keys on the chart -----------------------------------------------------
+
+  // The readings shown, as a range to move or zoom from.
+  function keyRange() {
+    return state.zoom ? {from: state.zoom.from, to: Math.max(state.zoom.to, state.zoom.from + 1)} : shownRange();
+  }
+
+  // Readings `from`..`to` moved inside the run, their span kept (as far as the run is long).
+  function zoomInside(from, to) {
+    const count = state.count;
+    const span = Math.min(Math.max(1, to - from), Math.max(1, count - 1));
+    const first = Math.min(Math.max(1, from), Math.max(1, count - span));
+    zoomTo(first, first + span);
+  }
+
+  elements.chart.addEventListener("keydown", event => {
+    const range = keyRange();
+    if (!range || state.count < 2 || event.altKey || event.ctrlKey || event.metaKey) {
+      return;
+    }
+    const span = range.to - range.from;
+    const middle = (range.from + range.to) / 2;
+    const step = Math.max(1, Math.round(span * KEY_PAN_SHARE));
+    const actions = {
+      ArrowLeft: () => zoomInside(range.from - step, range.to - step),
+      ArrowRight: () => zoomInside(range.from + step, range.to + step),
+      "+": () => zoomInside(Math.round(middle - span / 4), Math.round(middle - span / 4) + Math.max(1, Math.round(span / 2))),
+      "-": () => zoomInside(Math.round(middle - span), Math.round(middle - span) + span * 2),
+      Home: () => zoomInside(1, 1 + span),
+      End: () => zoomInside(state.count - span, state.count),
+      Escape: follow,
+    };
+    actions["="] = actions["+"];
+    actions._ = actions["-"];
+    const action = actions[event.key];
+    if (action) {
+      event.preventDefault();
+      action();
+    }
+  });
 
   // For the tests, the benchmark and the curious: what the chart shows now.
   window.logView = {chart: () => chart, state, get frames() { return state.frames; }, timeOf};
 
   showView();
   joinStream();
+  // The scripts run: what says they did not is not needed. The styles are
+  // checked too, which a failed asset would leave out without a word.
+  elements["page-failed"].remove();
+  if (!cssColor("--background") || getComputedStyle(chart.over).position !== "absolute") {
+    const failed = document.createElement("p");
+    failed.className = "alert";
+    failed.textContent = "The page's styles did not load: reload it.";
+    elements.bands.prepend(failed);
+  }
 }
