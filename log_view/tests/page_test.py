@@ -670,11 +670,18 @@ class PageTest(LogViewTestCase):
         self.assertGreater(height, chart[1] + 40, "no room for a heading")
         dark = sum(1 for row in rows[:chart[1] // 6] for pixel in row if sum(pixel) < 200)
         self.assertGreater(dark, 200, "the heading holds no text")
-        temperature = self.browser.execute_script(
-            "return getComputedStyle(document.documentElement).getPropertyValue('--temperature').trim()")
-        colour = [int(temperature[i:i + 2], 16) for i in (1, 3, 5)]
-        drawn = sum(1 for row in rows for pixel in row if all(abs(a - b) < 40 for a, b in zip(pixel, colour)))
-        self.assertGreater(drawn, 500, "the temperature line is not in the picture")
+        # Both curves, each in its own pane: the temperature above the value.
+        drawn_rows = {}
+        for curve in ("--temperature", "--value"):
+            hex_colour = self.browser.execute_script(
+                "return getComputedStyle(document.documentElement).getPropertyValue(arguments[0]).trim()", curve)
+            colour = [int(hex_colour[i:i + 2], 16) for i in (1, 3, 5)]
+            drawn = [y for y, row in enumerate(rows[:chart[1] + 40]) for pixel in row
+                     if all(abs(a - b) < 40 for a, b in zip(pixel, colour))]
+            self.assertGreater(len(drawn), 500, f"the {curve[2:]} line is not in the picture")
+            drawn_rows[curve] = sorted(drawn)
+        temperature_rows, value_rows = drawn_rows["--temperature"], drawn_rows["--value"]
+        self.assertLess(temperature_rows[len(temperature_rows) // 2], value_rows[len(value_rows) // 2])
         # The CSV link: the run, named after the log; a zoom adds one for its range.
         self.assertEqual(self.browser.find_element("id", "csv").get_attribute("download"), "bench_3.csv")
         self.browser.find_element("id", "csv").click()
