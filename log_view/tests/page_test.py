@@ -736,6 +736,7 @@ class PageTest(LogViewTestCase):
             # Not the log's latest, nor following it, until the history is read.
             self.assertRegex(page["view"], r"^Reading the log's history: \d+%$")
             self.assertEqual((page["latest"], page["follow"]), ("\u2013 \u2013", "false"), page)
+            self.assertRegex(page["count"], r"^[\d,]+ readings? read so far$")
         done = self.wait_for_page(lambda p: p["count"] == count_text(blocks * 100_000) and p["history"] is None)
         self.assertEqual(done["view"], "Following the newest readings")
         last = block.split("\n")[-3:-1]

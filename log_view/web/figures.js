@@ -209,7 +209,10 @@ function megabytes(bytes) {
 
 export function showStatus(status) {
   setText(elements["log-name"], status.log);
-  setText(elements.count, `${numberFormat.format(status.count)} ${status.count === 1 ? "reading" : "readings"}`);
+  // While the history is read, the count is of the readings read so far, not yet the log's.
+  const soFar = historyShare() == null ? "" : " read so far";
+  setText(elements.count,
+          `${numberFormat.format(status.count)} ${status.count === 1 ? "reading" : "readings"}${soFar}`);
   // While the history is read, the latest reading read is not the log's latest: none is given.
   const latest = historyShare() == null ? status.latest : null;
   setText(elements["latest-temperature"], formatTemperature(latest && latest.temperature));
