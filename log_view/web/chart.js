@@ -215,6 +215,8 @@ function makeChart() {
       {...axis, scale: "value", side: 1, splits: valueSplits, size: VALUE_AXIS_PX},
     ],
     cursor: {
+      // No line across at the pointer's height: the two panes have scales of their own.
+      y: false,
       drag: {x: true, y: false, setScale: false},
       bind: {dblclick: () => () => { handlers.onDoubleClick(); return null; }},
     },
