@@ -491,6 +491,52 @@ class PageTest(LogViewTestCase):
             self.assertTrue(any(abs(px - x) <= 3 and abs(py - y) <= 2 for px, py in look["temperature"]),
                             f"the one-reading {name} is not drawn at {x}, {y}")
 
+    def test_at_the_line_rate_the_clock_axis_is_exact_and_unbroken(self):
+        from selenium.webdriver.common.keys import Keys
+
+        view = self.start_log_view()
+        self.open_page(view, 0)
+        total = 3840 * 4
+        board = BoardAndMonitor(self.dir.path, count=total, rate=3840)
+        self.addCleanup(board.stop)
+        board.wait()
+        self.wait_for_page(lambda p: p["count"] == count_text(total))
+        self.browser.find_element("id", "clock").click()
+        read_axis = """
+            const chart = window.logView.chart();
+            return {time: chart.scales.x.time, labels: Array.from(chart.axes[0]._values || []),
+                    splits: Array.from(chart.axes[0]._splits || []), xs: Array.from(chart.data[0]),
+                    gaps: Array.from(chart.data[1]).filter(v => v == null).length};"""
+        # The newest readings, then 1,000 readings across the first second's boundary.
+        boundary = view.json(f"/api/times?from=1&to={total}&columns=8192")["times"][1][0]
+        chart = self.browser.find_element("id", "chart")
+        moves = max(0, (boundary - 500 + 249) // 250)
+        # (keys pressed, the view they lead to)
+        views = [([], "Following the newest readings"),
+                 ([Keys.HOME] + [Keys.ARROW_RIGHT] * moves,
+                  f"Readings {1 + 250 * moves:,}\u2013{1000 + 250 * moves:,} of {total:,}")]
+        for keys, words in views:
+            with self.subTest(view=words):
+                for key in keys:
+                    chart.send_keys(key)
+                self.wait_for_page(lambda p: p["view"] == words)
+                axis = wait_for("the clock axis", lambda: self.browser.execute_script(read_axis),
+                                lambda a: a["time"] and len(a["xs"]) >= 1000)
+                self.assertEqual(axis["gaps"], 0, "a steady board drawn with a gap")
+                self.assertGreaterEqual(len(axis["labels"]), 3, axis["labels"])
+                self.assertEqual(len(set(axis["labels"])), len(axis["labels"]), axis["labels"])
+                # Each label is its tick's time, to the millisecond it shows.
+                for split, label in zip(axis["splits"], axis["labels"]):
+                    shown = self.browser.execute_script("""
+                        const d = new Date(Math.round(arguments[0] * 1000));
+                        const two = n => String(n).padStart(2, "0");
+                        return `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}.` +
+                               String(d.getMilliseconds()).padStart(3, "0");""", split)
+                    self.assertTrue(shown.startswith(label), (label, shown))
+                # No step at a second's boundary: the readings as evenly spread as the board sends them.
+                steps = [b - a for a, b in zip(axis["xs"], axis["xs"][1:])]
+                self.assertLess(max(steps), 10 * sorted(steps)[len(steps) // 2], "a bridge where no pause was")
+
     def test_the_readings_from_before_log_view_started_are_counted_exactly(self):
         # The last readings from before are flat, and those after go higher
         # and lower: a column's extremes never take the last one from before.
