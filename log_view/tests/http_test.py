@@ -645,13 +645,18 @@ class CommandLineTest(LogViewTestCase):
         self.assertRegex(result.stdout, r"^log-view \d+\.\d+(\.\d+)*\n$")
 
     def test_wrong_usage(self):
-        cases = [["--port"], ["--port", "http"], ["--port", "65536"], ["--port", "-1"], ["--bind"],
-                 ["--bind", "localhost.example"], ["--frobnicate"], ["a.txt", "b.txt"]]
+        cases = [["--port", "65536"], ["--port", "-1"], ["--bind"]]
         said = {
-            ("--port", "0", "--port", "0"): "log-view: --port is given twice\n",
-            ("--port", "0", "a.txt", "--port", "1"): "log-view: --port is given twice\n",
-            ("--bind", "127.0.0.1", "--bind", "127.0.0.1"): "log-view: --bind is given twice\n",
-            ("--bind", "127.0.0.1", "--bind", "::1"): "log-view: --bind is given twice\n",
+            ("--port", "0", "--port", "0"): "log-view: --port: given twice\n",
+            ("--port", "0", "a.txt", "--port", "1"): "log-view: --port: given twice\n",
+            ("--bind", "127.0.0.1", "--bind", "127.0.0.1"): "log-view: --bind: given twice\n",
+            ("--bind", "127.0.0.1", "--bind", "::1"): "log-view: --bind: given twice\n",
+            ("--port", "http"): "log-view: --port: not a number from 0 to 65535: http\n",
+            ("--bind", "localhost.example"):
+                "log-view: --bind: not an IP address such as 127.0.0.1 or ::1: localhost.example\n",
+            ("--frobnicate",): "log-view: --frobnicate: unknown option\n",
+            ("--port",): "log-view: --port: needs a value\n",
+            ("a.txt", "b.txt"): "log-view: b.txt: only one log can be followed\n",
             ("",): "log-view: the log's name is empty\n",
             ("--", ""): "log-view: the log's name is empty\n",
         }
