@@ -9,9 +9,8 @@
 
 const char kUsage[] =
     "Usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N] [--decimals D]]\n"
-    "\n"
-    "Plays the temperature board on a new pseudo-terminal. The first line printed\n"
-    "is the device to open (for the monitor: COM1_DEVICE=<device>).\n"
+    "Play the temperature board on a new pseudo-terminal. The first line printed is\n"
+    "the device to open (for the monitor: COM1_DEVICE=<device>).\n"
     "\n"
     "  --link PATH   also make PATH a symbolic link to the device (removed at exit)\n"
     "  --hex BYTES   send these bytes, two hex digits each: \"EB 40 2A\" or EB402A\n"
@@ -23,8 +22,8 @@ const char kUsage[] =
     "  --seed N      seed of the generated readings, 0 to 4294967295 (default 1)\n"
     "  --decimals D  decimal places of the generated temperatures: 0, 1 or 2\n"
     "                (default 2), or cycle: 2, 2, 1, 2, 2, 1, 2, 0 in turn\n"
-    "  -h, --help    show this text\n"
-    "  --version     show the version\n"
+    "  -h, --help    show this help and exit\n"
+    "  --version     show the version and exit\n"
     "\n"
     "Numbers are plain decimals (digits, and for --rate a point and more digits).\n"
     "Given bytes or a counted run end with a hang-up, once every byte has been read.\n"

@@ -125,7 +125,7 @@ TEST(BoardSim, GeneratesOneCountOfDecimalPlacesUnlessAskedForTheCycle)
 TEST(BoardSim, PrintsItsVersionAndItsHelp)
 {
     const std::string helpStart = "Usage: board-sim ";
-    const std::string versionLine = "  --version     show the version\n";
+    const std::string versionLine = "  --version     show the version and exit\n";
     for (const std::string option : {"--help", "-h"}) {
         ProgramEnd end = runProgram({{BOARD_SIM_EXE, option}, "", {}}, kProgramTimeoutMs);
 
