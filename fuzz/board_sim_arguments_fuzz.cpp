@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(plain && plain->linkPath == options->linkPath && plain->bytes == options->bytes &&
                       plain->bytesFile == options->bytesFile &&
                       plain->readingsPerSecond == options->readingsPerSecond && plain->count == options->count &&
-                      (options->sendsGivenBytes() ||
+                      (options->bytes || options->bytesFile ||
                        (plain->seed == options->seed && plain->decimalPlaces == options->decimalPlaces)),
                   "the board read does not read back the same: " + plainError);
     return 0;

@@ -19,9 +19,6 @@ struct Options {
     DecimalPlaces decimalPlaces;
     bool showHelp = false;
     bool showVersion = false;
-
-    // Given bytes, from --hex or --file, rather than generated readings.
-    bool sendsGivenBytes() const { return bytes || bytesFile; }
 };
 
 extern const char kUsage[];
