@@ -1,6 +1,6 @@
 # The Debian package: programs in /usr/bin, a man page each (gzipped, as
-# Debian wants them), and under /usr/share/doc/temperature-monitor the README,
-# the copyright file and the changelog.
+# Debian wants them), and under /usr/share/doc/temperature-monitor the README
+# and the user guide, the copyright file and the changelog.
 
 include(GNUInstallDirs)
 set(monitor_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${MONITOR_PACKAGE_NAME})
@@ -30,10 +30,20 @@ install(FILES ${gzipped_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${monitor_generated_dir}/changelog @ONLY)
 add_gzipped_file(${monitor_generated_dir}/changelog ${monitor_generated_dir}/changelog.gz)
-# Debian compresses documentation past 4 KB; the README is well past that.
+# The README and the user guide it leads to (docs/, whose pictures go along),
+# compressed as Debian does documentation past 4 KB.
 add_gzipped_file(${PROJECT_SOURCE_DIR}/README.md ${monitor_generated_dir}/README.md.gz)
+file(GLOB guide_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+set(gzipped_guide_pages)
+foreach(page ${guide_pages})
+  get_filename_component(page_name ${page} NAME)
+  add_gzipped_file(${page} ${monitor_generated_dir}/docs/${page_name}.gz)
+  list(APPEND gzipped_guide_pages ${monitor_generated_dir}/docs/${page_name}.gz)
+endforeach()
+file(MAKE_DIRECTORY ${monitor_generated_dir}/docs)
 add_custom_target(packaging_files ALL DEPENDS ${gzipped_man_pages} ${monitor_generated_dir}/changelog.gz
-                                              ${monitor_generated_dir}/README.md.gz)
+                                              ${monitor_generated_dir}/README.md.gz ${gzipped_guide_pages})
 
 # The copyright file, made from the licence files at build time: what a
 # program carries from elsewhere is there only once the build has fetched it
@@ -64,6 +74,7 @@ endif()
 install(FILES ${monitor_generated_dir}/copyright ${monitor_generated_dir}/changelog.gz
         DESTINATION ${monitor_doc_dir})
 install(FILES ${monitor_generated_dir}/README.md.gz DESTINATION ${monitor_doc_dir})
+install(FILES ${gzipped_guide_pages} ${guide_pictures} DESTINATION ${monitor_doc_dir}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_NAME ${MONITOR_PACKAGE_NAME})
