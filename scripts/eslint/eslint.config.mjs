@@ -1,6 +1,7 @@
 // What scripts/lint holds the project's JavaScript to: ESLint's recommended
 // rules and a few of the house's, with the globals each file really has (the
-// page runs in a browser beside uPlot's script, the Firefox test in Node).
+// page runs in a browser beside uPlot's script, the Firefox test and the
+// build's npm helper in Node).
 import js from "@eslint/js";
 import globals from "globals";
 
@@ -26,5 +27,9 @@ export default [
       // page.evaluate(), which run there.
       globals: {...globals.node, ...globals.browser},
     },
+  },
+  {
+    files: ["log_view/cmake/**/*.js"],
+    languageOptions: {sourceType: "commonjs", globals: globals.node},
   },
 ];
