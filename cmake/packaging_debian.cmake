@@ -28,7 +28,9 @@ foreach(program ${monitor_programs})
 endforeach()
 install(FILES ${gzipped_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${monitor_generated_dir}/changelog @ONLY)
+# Debian's changelog, made of CHANGELOG.md (read in packaging.cmake).
+file(WRITE ${monitor_generated_dir}/changelog.new "${monitor_debian_changelog}")
+configure_file(${monitor_generated_dir}/changelog.new ${monitor_generated_dir}/changelog COPYONLY)
 add_gzipped_file(${monitor_generated_dir}/changelog ${monitor_generated_dir}/changelog.gz)
 # The README and the user guide it leads to (docs/, whose pictures go along),
 # compressed as Debian does documentation past 4 KB.
