@@ -7,6 +7,11 @@ set(monitor_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${MONITOR_PACKAGE_NAME})
 set(monitor_generated_dir ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS ${monitor_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The monitor under the name no Debian package has (MONITOR_COMMAND in the top
+# CMakeLists.txt): installed, stripped by CPack, then renamed, since
+# install(TARGETS) names a program after its target.
+set(installed_bin_dir "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+install(CODE "file(RENAME \"${installed_bin_dir}/monitor\" \"${installed_bin_dir}/${MONITOR_COMMAND}\")")
 
 # Debian wants files in /usr/share/man and /usr/share/doc compressed with
 # gzip -9 and without a time stamp (-n), so that a rebuild gives the same bytes.
@@ -19,9 +24,16 @@ function(add_gzipped_file source gzipped)
                      VERBATIM)
 endfunction()
 
+# The monitor's command as the man pages write it, a hyphen escaped as roff wants it.
+string(REPLACE "-" "\\-" MONITOR_COMMAND_ROFF "${MONITOR_COMMAND}")
+string(TOUPPER "${MONITOR_COMMAND_ROFF}" MONITOR_COMMAND_ROFF_UPPER)
 set(gzipped_man_pages)
 foreach(program ${monitor_programs})
-  set(page ${monitor_generated_dir}/man1/${program}.1)
+  set(command ${program})
+  if(program STREQUAL "monitor")
+    set(command ${MONITOR_COMMAND})
+  endif()
+  set(page ${monitor_generated_dir}/man1/${command}.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1.in ${page} @ONLY)
   add_gzipped_file(${page} ${page}.gz)
   list(APPEND gzipped_man_pages ${page}.gz)
