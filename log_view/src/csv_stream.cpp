@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/bind_handler.hpp>
 #include <charconv>
 #include <string_view>
 
@@ -27,8 +25,8 @@ class CsvStream : public std::enable_shared_from_this<CsvStream> {
 public:
     CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, std::uint64_t begin,
               std::uint64_t end)
-        : stream_(std::move(stream)), slot_(std::move(slot)), follower_(follower), run_(follower.status().runs),
-          end_(std::min(end, follower.readings().size())), next_(std::min(begin, end_))
+        : stream_(std::move(stream)), writer_(stream_), slot_(std::move(slot)), follower_(follower),
+          run_(follower.status().runs), end_(std::min(end, follower.readings().size())), next_(std::min(begin, end_))
     {
     }
 
@@ -43,12 +41,10 @@ public:
 private:
     void write()
     {
-        stream_.expires_after(kWriteTimeout);
-        net::async_write(stream_, net::buffer(out_),
-                         beast::bind_front_handler(&CsvStream::onWritten, shared_from_this()));
+        writer_.write(out_, shared_from_this(), [this](beast::error_code error) { onWritten(error); });
     }
 
-    void onWritten(beast::error_code error, std::size_t)
+    void onWritten(beast::error_code error)
     {
         if (error || ended_) {
             closeStream(stream_);
@@ -100,6 +96,7 @@ private:
     }
 
     beast::tcp_stream stream_;
+    WatchedWriter writer_;
     ClientSlot slot_;
     const LogFollower& follower_;
     std::uint64_t run_;

@@ -3,7 +3,6 @@
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <optional>
 
@@ -32,7 +31,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession>, public Wai
 public:
     HttpSession(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
                 const LogFollower& follower)
-        : stream_(std::move(socket)), slot_(std::move(slot)), routes_(routes), events_(events), follower_(follower)
+        : stream_(std::move(socket)), writer_(stream_), slot_(std::move(slot)), routes_(routes), events_(events),
+          follower_(follower)
     {
     }
     HttpSession(const HttpSession&) = delete;
@@ -53,7 +53,7 @@ private:
     void readRequest()
     {
         reader_.emplace();
-        slot_.awaitRequest(*this);
+        slot_.awaitRequest(*this, answered_);
         stream_.expires_after(kRequestTimeout);
         parseBuffered();
     }
@@ -104,6 +104,8 @@ private:
             }
             if (headOnly) {
                 send(std::move(reply.response), true, false);
+            } else if (!slot_.moveTo(reply.streamed == Streamed::Events ? Place::Live : Place::Download)) {
+                refuse(http::status::service_unavailable, "Too many live pages or downloads right now.");
             } else {
                 handOver(reply);
             }
@@ -126,17 +128,11 @@ private:
 
     void send(HttpResponse response, bool headOnly, bool keepOpen)
     {
-        response_ = std::make_unique<HttpResponse>(std::move(response));
-        serializer_ = std::make_unique<http::response_serializer<http::string_body>>(*response_);
-        stream_.expires_after(kWriteTimeout);
-        const auto done = [self = shared_from_this(), keepOpen](beast::error_code error, std::size_t) {
-            self->onSent(error, keepOpen);
-        };
-        if (headOnly) {
-            http::async_write_header(stream_, *serializer_, done);
-        } else {
-            http::async_write(stream_, *serializer_, done);
+        out_ = headerText(response);
+        if (!headOnly) {
+            out_ += response.body();
         }
+        writer_.write(out_, shared_from_this(), [this, keepOpen](beast::error_code error) { onSent(error, keepOpen); });
     }
 
     void onSent(beast::error_code error, bool keepOpen)
@@ -145,6 +141,7 @@ private:
             closeStream(stream_);
             return;
         }
+        answered_ = true;
         readRequest();
     }
 
@@ -160,14 +157,15 @@ private:
     }
 
     beast::tcp_stream stream_;
+    WatchedWriter writer_;
     ClientSlot slot_;
     const Routes& routes_;
     EventHub& events_;
     const LogFollower& follower_;
     beast::flat_buffer buffer_;
     std::optional<RequestReader> reader_;
-    std::unique_ptr<HttpResponse> response_;
-    std::unique_ptr<http::response_serializer<http::string_body>> serializer_;
+    bool answered_ = false;  // a request was answered, and the connection kept alive
+    std::string out_;        // the answer being sent
 };
 
 }  // namespace
