@@ -1,13 +1,15 @@
 // The whole run as CSV (/log.csv), sent a piece at a time.
 #pragma once
 
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 
 #include "client_connection.h"
 #include "log_view/log_follower.h"
 
-// Sends `header`, then the rows of readings [begin, end) of the run as it is
-// now (an end past it cut to it), each piece once the client has taken the
-// one before; a new run starting meanwhile cuts it short.
+// Sends `header`, then the rows of `readings` of the run as it is now (an
+// end past it cut to it), each piece once the client has taken the one
+// before, its rows read back on `readBack`'s threads; a new run starting
+// meanwhile cuts it short.
 void streamCsv(boost::beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower,
-               const HttpResponse& header, std::uint64_t begin, std::uint64_t end);
+               boost::asio::thread_pool& readBack, const HttpResponse& header, ReadingSpan readings);

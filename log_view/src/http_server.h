@@ -1,10 +1,13 @@
-// The HTTP side of log-view: one event loop accepts and serves every client,
-// so an open page costs a socket and a few kilobytes, not a thread.
+// The HTTP side of log-view: one event loop (the io thread) accepts and
+// serves every client, so an open page costs a socket and a few kilobytes,
+// not a thread; what must be read back from the log is read on a few
+// worker threads, so a slow disk holds up only the answer that needs it.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <memory>
 
 #include "client_connection.h"
@@ -33,4 +36,10 @@ private:
     EventHub& events_;
     const LogFollower& follower_;
     std::shared_ptr<ClientPool> clients_;
+    // Where answers are read back from the log (zooms, the CSV's rows): a
+    // cold read waits on the disk there, never on the io thread. Its
+    // threads touch only what a job carries (a frozen store); results are
+    // posted back to the io thread. Joined before the io context goes.
+    static constexpr std::size_t kReadBackThreads = 4;
+    boost::asio::thread_pool readBack_{kReadBackThreads};
 };

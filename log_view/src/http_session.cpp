@@ -1,5 +1,6 @@
 #include "http_session.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -30,9 +31,9 @@ constexpr std::chrono::seconds kRequestTimeout{10};
 class HttpSession : public std::enable_shared_from_this<HttpSession>, public WaitingClient {
 public:
     HttpSession(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
-                const LogFollower& follower)
+                const LogFollower& follower, net::thread_pool& readBack)
         : stream_(std::move(socket)), writer_(stream_), slot_(std::move(slot)), routes_(routes), events_(events),
-          follower_(follower)
+          follower_(follower), readBack_(readBack)
     {
     }
     HttpSession(const HttpSession&) = delete;
@@ -95,8 +96,13 @@ private:
     void answer(const HttpRequest& request, bool mayGoOn)
     {
         Reply reply = routes_.answer(request);
-        addCommonHeaders(reply.response);
         const bool headOnly = request.method() == http::verb::head;
+        const bool keepOpen = request.keep_alive() && mayGoOn;
+        if (reply.readBack) {
+            readBack(std::move(reply.readBack), headOnly, keepOpen);
+            return;
+        }
+        addCommonHeaders(reply.response);
         if (reply.streamed != Streamed::No) {
             reply.response.keep_alive(false);
             if (reply.streamed == Streamed::Csv && request.version() >= kHttp11) {
@@ -111,10 +117,42 @@ private:
             }
             return;
         }
-        const bool keepOpen = request.keep_alive() && mayGoOn;
-        reply.response.keep_alive(keepOpen);
-        reply.response.prepare_payload();
-        send(std::move(reply.response), headOnly, keepOpen);
+        sendWhole(std::move(reply.response), headOnly, keepOpen);
+    }
+
+    void sendWhole(HttpResponse response, bool headOnly, bool keepOpen)
+    {
+        response.keep_alive(keepOpen);
+        response.prepare_payload();
+        send(std::move(response), headOnly, keepOpen);
+    }
+
+    // The reply is made on a worker, which may wait on the disk meanwhile;
+    // the io thread serves everyone else and sends it once it is made. The
+    // session is kept alive by the work; nothing reads from or writes to
+    // its connection until then.
+    void readBack(std::function<Reply()> make, bool headOnly, bool keepOpen)
+    {
+        net::post(readBack_, [self = shared_from_this(), make = std::move(make), headOnly, keepOpen]() mutable {
+            Reply made = madeOnWorker(make);
+            HttpSession& session = *self;
+            net::post(session.stream_.get_executor(),
+                      [self = std::move(self), made = std::move(made), headOnly, keepOpen]() mutable {
+                          addCommonHeaders(made.response);
+                          self->sendWhole(std::move(made.response), headOnly, keepOpen);
+                      });
+        });
+    }
+
+    static Reply madeOnWorker(const std::function<Reply()>& make)
+    {
+        try {
+            return make();
+        } catch (const std::exception&) {
+            // Out of memory, or no thread for a column group: this answer
+            // fails, visibly, and the server goes on.
+            return textReply(http::status::service_unavailable, "The readings could not be read back; ask again.");
+        }
     }
 
     void refuse(http::status status, std::string text)
@@ -151,8 +189,7 @@ private:
         if (reply.streamed == Streamed::Events) {
             events_.open(std::move(stream_), std::move(slot_), reply.response);
         } else {
-            streamCsv(std::move(stream_), std::move(slot_), follower_, reply.response, reply.csvReadings.begin,
-                      reply.csvReadings.end);
+            streamCsv(std::move(stream_), std::move(slot_), follower_, readBack_, reply.response, reply.csvReadings);
         }
     }
 
@@ -162,6 +199,7 @@ private:
     const Routes& routes_;
     EventHub& events_;
     const LogFollower& follower_;
+    net::thread_pool& readBack_;
     beast::flat_buffer buffer_;
     std::optional<RequestReader> reader_;
     bool answered_ = false;  // a request was answered, and the connection kept alive
@@ -171,7 +209,7 @@ private:
 }  // namespace
 
 void serveConnection(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
-                     const LogFollower& follower)
+                     const LogFollower& follower, net::thread_pool& readBack)
 {
-    std::make_shared<HttpSession>(std::move(socket), std::move(slot), routes, events, follower)->start();
+    std::make_shared<HttpSession>(std::move(socket), std::move(slot), routes, events, follower, readBack)->start();
 }
