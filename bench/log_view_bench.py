@@ -37,6 +37,7 @@ import argparse
 import http.client
 import json
 import math
+import multiprocessing
 import os
 import pathlib
 import random
@@ -188,25 +189,60 @@ def zoom_times(port, readings, columns, rng, zooms=ZOOMS, before_each=lambda: No
     return times
 
 
+def probe_status(port, stop, results):
+    """Asks for the status every few milliseconds until `stop` is set; sends the milliseconds of each. A
+    process of its own, so that the zooming clients' threads never hold it up."""
+    times = []
+    while not stop.is_set():
+        began = time.monotonic()
+        status, _ = get(port, "/api/status")
+        times.append((time.monotonic() - began) * 1000)
+        assert status == 200, status
+        time.sleep(STATUS_EVERY_S)
+    results.send(times)
+
+
 def status_under_cold_zooms(port, readings, log, seed):
     """Milliseconds of each status asked while BUSY_CLIENTS clients zoom at once, each zoom from the disk,
     and of those zooms."""
-    zooms, statuses = [], []
+    zooms = []
 
     def client(number):
         zooms.extend(zoom_times(port, readings, max(COLUMN_CHOICES), random.Random(seed + number), BUSY_ZOOMS_EACH,
                                 lambda: drop_from_page_cache(log)))
 
+    stop = multiprocessing.Event()
+    receiving, sending = multiprocessing.Pipe(duplex=False)
+    prober = multiprocessing.Process(target=probe_status, args=(port, stop, sending))
+    prober.start()
     clients = [threading.Thread(target=client, args=(n,)) for n in range(BUSY_CLIENTS)]
     for thread in clients:
         thread.start()
-    while any(thread.is_alive() for thread in clients):
-        began = time.monotonic()
-        status, _ = get(port, "/api/status")
-        statuses.append((time.monotonic() - began) * 1000)
-        assert status == 200, status
-        time.sleep(STATUS_EVERY_S)
+    for thread in clients:
+        thread.join()
+    stop.set()
+    statuses = receiving.recv()
+    prober.join()
     return statuses, zooms
+
+
+def kept_alive_views(port, readings):
+    """Milliseconds of each whole-run view at 6,400 columns asked right after one at 1,600 on the same
+    kept-alive connection, as a page widened on a wall screen asks."""
+    times = []
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    try:
+        for _ in range(WHOLE_RUN_VIEWS):
+            for columns in COLUMN_CHOICES:
+                began = time.monotonic()
+                connection.request("GET", f"/api/range?from=1&to={readings}&columns={columns}")
+                response = connection.getresponse()
+                response.read()
+                assert response.status == 200, response.status
+            times.append((time.monotonic() - began) * 1000)
+    finally:
+        connection.close()
+    return times
 
 
 def whole_run_views(port, readings, columns, spike_at):
@@ -270,6 +306,8 @@ def bench_large_log(arguments, work_dir, name, readings):
         figures[columns] = {"whole_p50": percentile(whole, 0.5), "whole_max": max(whole),
                             "zoom_p50": percentile(zooms, 0.5), "zoom_p99": percentile(zooms, 0.99),
                             "zoom_max": max(zooms)}
+    kept = kept_alive_views(port, readings)
+    figures["kept_alive"] = {"p50": percentile(kept, 0.5), "max": max(kept)}
     # A log far larger than the page cache: every zoom reads from the disk.
     cold = zoom_times(port, readings, max(COLUMN_CHOICES), rng, COLD_ZOOMS, lambda: drop_from_page_cache(log))
     figures["cold"] = {"zoom_p50": percentile(cold, 0.5), "zoom_p99": percentile(cold, 0.99), "zoom_max": max(cold)}
@@ -423,6 +461,10 @@ def print_large_logs(large):
           "99th percentile / slowest: %s" % (max(COLUMN_CHOICES), COLD_ZOOMS, "; ".join(
               "%s %.1f / %.1f / %.1f ms" % (f["name"], *(f["cold"][k] for k in ("zoom_p50", "zoom_p99", "zoom_max")))
               for f in large)))
+    print()
+    print("The whole run at %d columns right after %d on one kept-alive connection, median / slowest: %s" % (
+        max(COLUMN_CHOICES), min(COLUMN_CHOICES), "; ".join(
+            "%s %.1f / %.1f ms" % (f["name"], f["kept_alive"]["p50"], f["kept_alive"]["max"]) for f in large)))
     for f in large:
         if "busy" in f:
             b = f["busy"]
