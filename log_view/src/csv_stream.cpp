@@ -24,7 +24,7 @@ constexpr int kHexBase = 16;
 // (for HTTP/1.1), so that a CSV cut short is told from a whole one.
 class CsvStream : public std::enable_shared_from_this<CsvStream> {
 public:
-    CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, net::thread_pool& readBack,
+    CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, ReadBackPool& readBack,
               ReadingSpan readings)
         : stream_(std::move(stream)), writer_(stream_), slot_(std::move(slot)), follower_(follower),
           readBack_(readBack), run_(follower.status().runs), end_(std::min(readings.end, follower.readings().size())),
@@ -73,20 +73,19 @@ private:
     // the io thread. Nothing touches the connection meanwhile.
     void readPiece(std::uint64_t pieceEnd)
     {
-        net::post(readBack_,
-                  [self = shared_from_this(), store = follower_.frozenReadings(), from = next_, pieceEnd]() mutable {
-                      auto rows = std::make_shared<std::string>();
-                      bool whole = true;
-                      try {
-                          appendCsvRows(*rows, *store, from, pieceEnd);
-                      } catch (const std::exception&) {
-                          whole = false;  // the log changed (ReadingsUnavailable), or no memory for the rows
-                      }
-                      CsvStream& stream = *self;
-                      net::post(stream.stream_.get_executor(), [self = std::move(self), rows, whole, pieceEnd] {
-                          self->sendPiece(*rows, whole, pieceEnd);
-                      });
-                  });
+        readBack_.post(
+            [self = shared_from_this(), store = follower_.frozenReadings(), from = next_, pieceEnd]() mutable {
+                auto rows = std::make_shared<std::string>();
+                bool whole = true;
+                try {
+                    appendCsvRows(*rows, *store, from, pieceEnd);
+                } catch (const std::exception&) {
+                    whole = false;  // the log changed (ReadingsUnavailable), or no memory for the rows
+                }
+                CsvStream& stream = *self;
+                net::post(stream.stream_.get_executor(),
+                          [self = std::move(self), rows, whole, pieceEnd] { self->sendPiece(*rows, whole, pieceEnd); });
+            });
     }
 
     void sendPiece(const std::string& rows, bool whole, std::uint64_t pieceEnd)
@@ -119,7 +118,7 @@ private:
     WatchedWriter writer_;
     ClientSlot slot_;
     const LogFollower& follower_;
-    net::thread_pool& readBack_;
+    ReadBackPool& readBack_;
     std::uint64_t run_;
     std::uint64_t end_;
     std::uint64_t next_;
@@ -130,7 +129,7 @@ private:
 
 }  // namespace
 
-void streamCsv(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, net::thread_pool& readBack,
+void streamCsv(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, ReadBackPool& readBack,
                const HttpResponse& header, ReadingSpan readings)
 {
     std::make_shared<CsvStream>(std::move(stream), std::move(slot), follower, readBack, readings)->start(header);

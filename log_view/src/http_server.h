@@ -7,12 +7,12 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <memory>
 
 #include "client_connection.h"
 #include "event_stream.h"
 #include "log_view/log_follower.h"
+#include "read_back_pool.h"
 #include "routes.h"
 
 class HttpServer {
@@ -36,10 +36,5 @@ private:
     EventHub& events_;
     const LogFollower& follower_;
     std::shared_ptr<ClientPool> clients_;
-    // Where answers are read back from the log (zooms, the CSV's rows): a
-    // cold read waits on the disk there, never on the io thread. Its
-    // threads touch only what a job carries (a frozen store); results are
-    // posted back to the io thread. Joined before the io context goes.
-    static constexpr std::size_t kReadBackThreads = 4;
-    boost::asio::thread_pool readBack_{kReadBackThreads};
+    ReadBackPool readBack_;  // declared last: its workers are joined first
 };

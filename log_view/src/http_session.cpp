@@ -31,7 +31,7 @@ constexpr std::chrono::seconds kRequestTimeout{10};
 class HttpSession : public std::enable_shared_from_this<HttpSession>, public WaitingClient {
 public:
     HttpSession(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
-                const LogFollower& follower, net::thread_pool& readBack)
+                const LogFollower& follower, ReadBackPool& readBack)
         : stream_(std::move(socket)), writer_(stream_), slot_(std::move(slot)), routes_(routes), events_(events),
           follower_(follower), readBack_(readBack)
     {
@@ -133,7 +133,7 @@ private:
     // its connection until then.
     void readBack(std::function<Reply()> make, bool headOnly, bool keepOpen)
     {
-        net::post(readBack_, [self = shared_from_this(), make = std::move(make), headOnly, keepOpen]() mutable {
+        readBack_.post([self = shared_from_this(), make = std::move(make), headOnly, keepOpen]() mutable {
             Reply made = madeOnWorker(make);
             HttpSession& session = *self;
             net::post(session.stream_.get_executor(),
@@ -199,7 +199,7 @@ private:
     const Routes& routes_;
     EventHub& events_;
     const LogFollower& follower_;
-    net::thread_pool& readBack_;
+    ReadBackPool& readBack_;
     beast::flat_buffer buffer_;
     std::optional<RequestReader> reader_;
     bool answered_ = false;  // a request was answered, and the connection kept alive
@@ -209,7 +209,7 @@ private:
 }  // namespace
 
 void serveConnection(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
-                     const LogFollower& follower, net::thread_pool& readBack)
+                     const LogFollower& follower, ReadBackPool& readBack)
 {
     std::make_shared<HttpSession>(std::move(socket), std::move(slot), routes, events, follower, readBack)->start();
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include "client_connection.h"
 #include "event_stream.h"
 #include "log_view/log_follower.h"
+#include "read_back_pool.h"
 #include "routes.h"
 
 // Reads the client's requests and answers them in turn (keep-alive) until it
@@ -14,4 +14,4 @@
 // then takes the connection over. An answer read back from the log is made
 // on `readBack`'s threads, and sent from the io thread once it is whole.
 void serveConnection(boost::asio::ip::tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
-                     const LogFollower& follower, boost::asio::thread_pool& readBack);
+                     const LogFollower& follower, ReadBackPool& readBack);
