@@ -602,6 +602,22 @@ class SecurityTest(LogViewTestCase):
             with TricklingClients(self.view.port, 500, source="127.0.0.2") as trickling:
                 self.assertTrue(wait_until(lambda: trickling.rounds >= 2), "the clients never got going")
 
+    def test_a_connection_just_answered_is_not_closed_for_a_trickle_from_its_own_address(self):
+        # A page's connection, kept alive and about to be asked on again, as
+        # a browser does while it loads a page; the trickle, from the same
+        # address, takes more places than there are meanwhile.
+        kept = http.client.HTTPConnection("127.0.0.1", self.view.port, timeout=5)
+        self.addCleanup(kept.close)
+        kept.request("GET", "/api/status")
+        answer = kept.getresponse()
+        self.assertEqual((answer.status, answer.read()[:1]), (200, b"{"))
+        with TricklingClients(self.view.port, 200):
+            time.sleep(1)
+            kept.request("GET", "/style.css")
+            answer = kept.getresponse()
+            self.assertEqual(answer.status, 200)
+            self.assertEqual(answer.read(), self.view.request("/style.css")[2])
+
 
 class TricklingClients:
     """`count` connections that each send a request head a byte every 2 s, as
