@@ -65,6 +65,11 @@ private:
             }
             return;
         }
+        if (follower_.status().runs != run_) {
+            // A new run's store holds other readings, perhaps fewer.
+            closeStream(stream_);  // with no last chunk: the client sees the CSV was cut short
+            return;
+        }
         readPiece(std::min(end_, next_ + kCsvRowsPerPiece));
     }
 
@@ -91,7 +96,7 @@ private:
     void sendPiece(const std::string& rows, bool whole, std::uint64_t pieceEnd)
     {
         if (!whole || follower_.status().runs != run_) {
-            closeStream(stream_);  // with no last chunk: the client sees the CSV was cut short
+            closeStream(stream_);  // as above: the rows read are of a run that has ended
             return;
         }
         next_ = pieceEnd;
