@@ -140,5 +140,5 @@ int main(int argc, char** argv)
     if (!openMissingStandardDescriptors()) {
         return EXIT_FAILURE;
     }
-    return tool_arguments::runProgram(kProgram, argc, argv, parseOptions, runBoard);
+    return tool_arguments::toolMain(kProgram, argc, argv, parseOptions, runBoard);
 }

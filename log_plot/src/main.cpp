@@ -48,5 +48,5 @@ int main(int argc, char* argv[])
     if (!openMissingStandardDescriptors()) {
         return EXIT_FAILURE;
     }
-    return tool_arguments::runProgram(kProgram, argc, argv, log_plot::parseCommandLine, plot);
+    return tool_arguments::toolMain(kProgram, argc, argv, log_plot::parseCommandLine, plot);
 }

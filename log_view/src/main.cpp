@@ -105,5 +105,5 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
     // A port it cannot serve on, or whatever else stops it, is said rather than an abort.
-    return tool_arguments::runProgram(kProgram, argc, argv, parseCommandLine, serve);
+    return tool_arguments::toolMain(kProgram, argc, argv, parseCommandLine, serve);
 }

@@ -16,9 +16,9 @@ constexpr int kExitWrongUsage = 2;
 
 }  // namespace
 
-int runProgram(const Program& program, int argc, char* argv[],
-               const std::function<Asked(int count, const char* const* arguments)>& read,
-               const std::function<void()>& work)
+int toolMain(const Program& program, int argc, char* argv[],
+             const std::function<Asked(int count, const char* const* arguments)>& read,
+             const std::function<void()>& work)
 {
     const ProgramArguments arguments(argc, argv);
     try {

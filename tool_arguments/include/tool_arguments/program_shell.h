@@ -26,18 +26,18 @@ struct Asked {
 // version, or `work`. A UsageError from `read` or `work` is shown as
 // "program: message", an empty line and the usage on standard error, status 2;
 // any other exception as "program: message", status 1; else the status is 0.
-int runProgram(const Program& program, int argc, char* argv[],
-               const std::function<Asked(int count, const char* const* arguments)>& read,
-               const std::function<void()>& work);
+int toolMain(const Program& program, int argc, char* argv[],
+             const std::function<Asked(int count, const char* const* arguments)>& read,
+             const std::function<void()>& work);
 
 // The same for a tool whose command line reads into `Options` (with its
 // showHelp and showVersion) and whose work takes them.
 template <typename Options>
-int runProgram(const Program& program, int argc, char* argv[],
-               Options (*parseCommandLine)(int count, const char* const* arguments), void (*work)(const Options&))
+int toolMain(const Program& program, int argc, char* argv[],
+             Options (*parseCommandLine)(int count, const char* const* arguments), void (*work)(const Options&))
 {
     Options options;
-    return runProgram(
+    return toolMain(
         program, argc, argv,
         [&options, parseCommandLine](int count, const char* const* arguments) {
             options = parseCommandLine(count, arguments);
