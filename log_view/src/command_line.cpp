@@ -25,7 +25,7 @@ std::uint16_t portNumber(std::string_view text)
     unsigned port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || port > kMaxPort) {
-        throw UsageError("--port takes a number from 0 to 65535, not \"" + std::string(text) + "\"");
+        throw UsageError("--port: not a number from 0 to 65535: " + std::string(text));
     }
     return static_cast<std::uint16_t>(port);
 }
@@ -40,7 +40,7 @@ Options parseCommandLine(int count, const char* const* arguments)
         {{"--port", [&options](std::string_view value) { options.port = portNumber(value); }},
          {"--bind", [&options](std::string_view value) { options.bindAddress = std::string(value); }}});
     if (given.files.size() > 1) {
-        throw UsageError("only one log can be followed");
+        throw UsageError(given.files[1] + ": only one log can be followed");
     }
     if (!given.files.empty()) {
         if (given.files[0].empty()) {

@@ -205,14 +205,13 @@ std::string timesJson(const LogFollower& follower, const TimeMarks& arrivals, co
     return out;
 }
 
-std::string rangeJson(const LogFollower& follower, const RangeQuery& query)
+std::string rangeJson(std::uint64_t run, const ReadingStore& store, const RangeQuery& query)
 {
-    const ReadingStore& store = follower.readings();
     const std::uint64_t begin = std::min(query.from - 1, store.size());
     const std::uint64_t end = std::min(query.to, store.size());
     const bool every = end - begin <= kWholeReadingsPerColumn * query.columns;
     std::string out = "{\"run\":";
-    appendInteger(out, follower.status().runs);
+    appendInteger(out, run);
     out += ",\"count\":";
     appendInteger(out, store.size());
     out += ",\"every\":";

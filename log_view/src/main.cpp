@@ -17,15 +17,14 @@
 #include "log_view/log_follower.h"
 #include "routes.h"
 #include "standard_descriptors/standard_descriptors.h"
-#include "tool_arguments/program_arguments.h"
+#include "tool_arguments/program_shell.h"
 #include "version/project_version.h"
 
 namespace net = boost::asio;
 
 namespace {
 
-constexpr int kExitWrongUsage = 2;
-constexpr char kProgramName[] = "log-view";
+constexpr tool_arguments::Program kProgram = {"log-view", kUsage, kProjectVersion};
 
 // The address as a URL writes it: an IPv6 one in brackets.
 std::string urlHost(const net::ip::address& address)
@@ -38,7 +37,7 @@ net::ip::address bindAddress(const std::string& text)
     boost::system::error_code error;
     net::ip::address address = net::ip::make_address(text, error);
     if (error) {
-        throw UsageError("--bind takes an IP address such as 127.0.0.1, not \"" + text + "\"");
+        throw UsageError("--bind: not an IP address such as 127.0.0.1 or ::1: " + text);
     }
     return address;
 }
@@ -62,8 +61,10 @@ std::string bindFailure(const Options& options, const boost::system::system_erro
            error.code().message();
 }
 
-int serve(const Options& options, const net::ip::address& address)
+// Throws UsageError for an address that is none, before anything is opened.
+void serve(const Options& options)
 {
+    const net::ip::address address = bindAddress(options.bindAddress);
     net::io_context io(1);
     LogFollower follower(options.logPath);
     TimeMarks arrivals;
@@ -71,7 +72,7 @@ int serve(const Options& options, const net::ip::address& address)
     const net::ip::tcp::endpoint wanted(address, options.port);
     if (!isLoopback(address)) {
         // The user's explicit choice, said out loud before the port is taken.
-        std::cerr << kProgramName << ": warning: serving on " << options.bindAddress
+        std::cerr << kProgram.name << ": warning: serving on " << options.bindAddress
                   << ", which other machines may reach: anyone who can reach it can read the log" << std::endl;
     }
     std::unique_ptr<HttpServer> server;
@@ -83,7 +84,7 @@ int serve(const Options& options, const net::ip::address& address)
     const std::uint16_t port = server->endpoint().port();
     const Routes routes(follower, arrivals, HostCheck(urlHost(address), port));
     std::cout << "http://" << urlHost(address) << ":" << port << "/" << std::endl;
-    std::cerr << kProgramName << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
+    std::cerr << kProgram.name << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
 
     FollowLoop loop(io, follower, arrivals, [&events] { events.notifyAll(); });
     net::signal_set stopSignals(io, SIGINT, SIGTERM);
@@ -92,7 +93,6 @@ int serve(const Options& options, const net::ip::address& address)
     events.startHeartbeat();
     server->start(routes);
     io.run();
-    return EXIT_SUCCESS;
 }
 
 }  // namespace
@@ -104,29 +104,6 @@ int main(int argc, char* argv[])
     if (!openMissingStandardDescriptors()) {
         return EXIT_FAILURE;
     }
-    const tool_arguments::ProgramArguments arguments(argc, argv);
-    Options options;
-    net::ip::address address;
-    try {
-        options = parseCommandLine(arguments.count(), arguments.values());
-        address = bindAddress(options.bindAddress);
-    } catch (const UsageError& error) {
-        std::cerr << kProgramName << ": " << error.what() << "\n\n" << kUsage;
-        return kExitWrongUsage;
-    }
-    if (options.showHelp) {
-        std::cout << kUsage;
-        return EXIT_SUCCESS;
-    }
-    if (options.showVersion) {
-        std::cout << kProgramName << ' ' << kProjectVersion << '\n';
-        return EXIT_SUCCESS;
-    }
-    try {
-        return serve(options, address);
-    } catch (const std::exception& error) {
-        // A port it cannot serve on, or whatever else stops it: said, rather than an abort.
-        std::cerr << kProgramName << ": " << error.what() << '\n';
-        return EXIT_FAILURE;
-    }
+    // A port it cannot serve on, or whatever else stops it, is said rather than an abort.
+    return tool_arguments::toolMain(kProgram, argc, argv, parseCommandLine, serve);
 }

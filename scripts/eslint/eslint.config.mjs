@@ -1,7 +1,7 @@
 // What scripts/lint holds the project's JavaScript to: ESLint's recommended
 // rules and a few of the house's, with the globals each file really has (the
-// page's modules run in a browser beside uPlot's script, the Firefox test in
-// Node, the page's own tests in Node on its modules).
+// page's modules run in a browser beside uPlot's script, the Firefox test and
+// the build's npm helper in Node, the page's own tests in Node on its modules).
 import js from "@eslint/js";
 import globals from "globals";
 
@@ -27,6 +27,10 @@ export default [
       // page.evaluate(), which run there.
       globals: {...globals.node, ...globals.browser},
     },
+  },
+  {
+    files: ["log_view/cmake/**/*.js"],
+    languageOptions: {sourceType: "commonjs", globals: globals.node},
   },
   {
     files: ["log_view/tests/web/**/*.mjs"],

@@ -33,5 +33,6 @@ std::string timesJson(const LogFollower& follower, const TimeMarks& arrivals, co
 
 // Every reading of the range when it has no more than two a column; else,
 // for each column, the readings with its lowest and highest temperature and
-// value, in order.
-std::string rangeJson(const LogFollower& follower, const RangeQuery& query);
+// value, in order. `store` is of run number `run`; it reads the log back, so
+// it may be a frozen one, on another thread.
+std::string rangeJson(std::uint64_t run, const ReadingStore& store, const RangeQuery& query);
