@@ -113,6 +113,29 @@ class PageTest(LogViewTestCase):
                     self.assertAlmostEqual(float(label), split, places=9)
                 view.stop()
 
+    def test_a_zoomed_temperature_axis_stays_on_its_grid_through_colour_scheme_switches(self):
+        count = 3000
+        self.write_log(reading_lines([(2424 + (i * 7) % 17, i % 256) for i in range(count)]))
+        view = self.start_log_view()
+        self.open_page(view, count)
+        self.drag_across_chart(0.3, 0.6)
+        self.wait_for_page(lambda p: p["view"].startswith("Readings ") and p["readings"][0] > 1)
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.setEmulatedMedia", {"features": []})
+        for switch in range(16):
+            scheme = "dark" if switch % 2 == 0 else "light"
+            self.browser.execute_script("window.chartBefore = window.logView.chart()")
+            self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                         {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            with self.subTest(switch=switch, scheme=scheme):
+                wait_for("the chart made anew in its colours", lambda: self.browser.execute_script(
+                    "return window.logView.chart() !== window.chartBefore"))
+                axis = wait_for("the temperature axis", lambda: self.browser.execute_script(READ_TEMPERATURE_AXIS),
+                                lambda a: len(a["labels"]) > 1)
+                self.assertEqual(len(axis["splits"]), len(axis["labels"]), axis)
+                for split, label in zip(axis["splits"], axis["labels"]):
+                    self.assertEqual(round(float(label) * 100), round(split * 100), axis)
+                self.assertLessEqual(axis["min"] * 100, 2424 + 1e-6, axis)
+
     def test_a_quiet_board_is_named_with_a_growing_age_until_the_next_reading(self):
         self.write_log(reading_lines([(2000, 1), (2100, 2)]))
         view = self.start_log_view()
