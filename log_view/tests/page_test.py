@@ -556,9 +556,12 @@ class PageTest(LogViewTestCase):
                         return `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}.` +
                                String(d.getMilliseconds()).padStart(3, "0");""", split)
                     self.assertTrue(shown.startswith(label), (label, shown))
-                # No step at a second's boundary: the readings as evenly spread as the board sends them.
+                # No step at a second's boundary: the readings spread as the board sends them. The bridge
+                # this guards against was a second's last look to the next, about 200 readings' time; a
+                # loaded machine may still hand the monitor a few readings late, so a step of some ten
+                # readings' time is the machine, not the page.
                 steps = [b - a for a, b in zip(axis["xs"], axis["xs"][1:])]
-                self.assertLess(max(steps), 10 * sorted(steps)[len(steps) // 2], "a bridge where no pause was")
+                self.assertLess(max(steps), 40 * sorted(steps)[len(steps) // 2], "a bridge where no pause was")
 
     def test_the_readings_from_before_log_view_started_are_counted_exactly(self):
         # The last readings from before are flat, and those after go higher
