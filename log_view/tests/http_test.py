@@ -523,6 +523,29 @@ class SecurityTest(LogViewTestCase):
         with EventStream(self.view) as events:
             self.assertEqual(events.next()["status"]["count"], total)
 
+    def test_a_page_that_takes_in_nothing_is_dropped_once_it_has_taken_in_nothing_for_30_s(self):
+        # The log grows at the line's rate (3,840 readings a second, in the
+        # 50 ms looks log-view takes), and the page reads nothing of its
+        # updates: its kernel's buffers fill within seconds, and take no more.
+        page = socket.create_connection(("127.0.0.1", self.view.port), timeout=STEP_TIMEOUT_S)
+        self.addCleanup(page.close)
+        page.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{self.view.port}\r\n\r\n".encode())
+        look = [(2000 + i % 500, i % 256) for i in range(192)]
+        deadline = time.monotonic() + 45
+        while time.monotonic() < deadline:
+            self.write_log(reading_lines(look), mode="a")
+            time.sleep(0.05)
+        # Dropped: what it was sent before comes at once, then the end; a
+        # page still served would hear a keep-alive every 5 s, and no end.
+        page.settimeout(1)
+        try:
+            while page.recv(1 << 20):
+                pass
+        except ConnectionResetError:
+            pass
+        except TimeoutError:
+            self.fail("the page that read nothing was never dropped")
+
     def test_ten_pages_opened_at_once_from_one_address_all_load_whole(self):
         # Each as a browser loads it: its connections opened at once, the page
         # asked on one, its assets on all of them, each kept alive for the
