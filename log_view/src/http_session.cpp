@@ -27,8 +27,10 @@ constexpr std::size_t kReadPieceBytes = 4096;
 constexpr std::chrono::seconds kRequestTimeout{10};
 
 // One connection: requests read and answered in turn (keep-alive), until the
-// client closes, a limit is hit, or the answer is streamed.
-class HttpSession : public std::enable_shared_from_this<HttpSession>, public WaitingClient {
+// client closes, a limit is hit, or the answer is streamed. Final: its
+// shared_ptr destroys it as itself, and WaitingClient's destructor, which is
+// not virtual, is never the one called.
+class HttpSession final : public std::enable_shared_from_this<HttpSession>, public WaitingClient {
 public:
     HttpSession(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
                 const LogFollower& follower, ReadBackPool& readBack)

@@ -144,7 +144,7 @@ Reply Routes::dispatch(std::string_view path, std::string_view query) const
         return csv(query);
     }
     if (path == "/api/status") {
-        return contentReply(kJsonType, statusJson(follower_));
+        return contentReply(kJsonType, statusJson(follower_, arrivals_));
     }
     if (path == "/metrics") {
         return contentReply(kMetricsContentType,

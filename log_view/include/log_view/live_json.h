@@ -15,8 +15,10 @@ struct RangeQuery {
     std::uint64_t columns;  // how many pixel columns the chart has for it
 };
 
-// {"log":..., "state":..., "run":..., "count":..., "latest":..., ...}
-std::string statusJson(const LogFollower& follower);
+// {"log":..., "state":..., "run":..., "count":..., "latest":..., ...}, with
+// "untimed": how many readings of the run were in the log before log-view
+// started, and so have no time of day.
+std::string statusJson(const LogFollower& follower, const TimeMarks& arrivals);
 
 // The status, and the readings from index `sentCount` on (at most the last
 // `maxTail` of them) with the times they were seen arriving, as
