@@ -547,13 +547,15 @@ class SecurityTest(LogViewTestCase):
             self.fail("the page that read nothing was never dropped")
 
     def test_ten_pages_opened_at_once_from_one_address_all_load_whole(self):
-        # Each as a browser loads it: its connections opened at once, the page
-        # asked on one, its assets on all of them, each kept alive for the
-        # next question (its first look at the readings), then its live stream.
-        assets = ["/uPlot.min.css", "/style.css", "/uPlot.iife.min.js", "/axis_ticks.js", "/stream_worker.js",
-                  "/app.js", "/api/status"]
-        then = "/api/range?from=1&to=5&columns=5"
-        expected = {path: self.view.request(path)[2] for path in ["/", then] + assets if path != "/api/status"}
+        # Each as a browser loads it: its six connections opened at once, the
+        # page asked on one, then its scripts, styles and first questions
+        # shared among all six, each connection kept alive from one to the
+        # next, then its live stream.
+        web = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web")
+        assets = ["/uPlot.min.css", "/uPlot.iife.min.js"] + sorted(
+            "/" + name for name in os.listdir(web) if name.endswith((".js", ".css")))
+        assets += ["/api/status", "/api/range?from=1&to=5&columns=5"]
+        expected = {path: self.view.request(path)[2] for path in ["/"] + assets if path != "/api/status"}
         opened = threading.Barrier(10)
         failures = []
         streams = []
@@ -565,22 +567,23 @@ class SecurityTest(LogViewTestCase):
             if answer.status != 200 or body != expected.get(path, body):
                 failures.append((path, answer.status, len(body)))
 
-        def load(connection, path):
+        def load(connection, paths):
             try:
-                fetch(connection, path)
-                fetch(connection, then)
+                for path in paths:
+                    fetch(connection, path)
             except (OSError, http.client.HTTPException) as error:
-                failures.append((path, repr(error)))
+                failures.append((paths, repr(error)))
 
         def load_page():
             connections = [http.client.HTTPConnection("127.0.0.1", self.view.port, timeout=STEP_TIMEOUT_S)
-                           for _ in assets]
+                           for _ in range(6)]
             try:
                 for connection in connections:
                     connection.connect()
                 opened.wait()
                 fetch(connections[0], "/")
-                loaders = [threading.Thread(target=load, args=pair) for pair in zip(connections, assets)]
+                loaders = [threading.Thread(target=load, args=(connection, assets[i::len(connections)]))
+                           for i, connection in enumerate(connections)]
                 for loader in loaders:
                     loader.start()
                 for loader in loaders:
