@@ -65,6 +65,9 @@ std::string bindFailure(const Options& options, const boost::system::system_erro
 void serve(const Options& options)
 {
     const net::ip::address address = bindAddress(options.bindAddress);
+    // The io thread is this one, which alone runs `io` and owns what it
+    // serves (CONTRIBUTING.md, Threads); beside it run only the read-back
+    // workers, with the threads a zoom reads on, and the history reader.
     net::io_context io(1);
     LogFollower follower(options.logPath);
     TimeMarks arrivals;

@@ -523,14 +523,39 @@ class SecurityTest(LogViewTestCase):
         with EventStream(self.view) as events:
             self.assertEqual(events.next()["status"]["count"], total)
 
+    def test_a_page_that_takes_in_nothing_is_dropped_once_it_has_taken_in_nothing_for_30_s(self):
+        # The log grows at the line's rate (3,840 readings a second, in the
+        # 50 ms looks log-view takes), and the page reads nothing of its
+        # updates: its kernel's buffers fill within seconds, and take no more.
+        page = socket.create_connection(("127.0.0.1", self.view.port), timeout=STEP_TIMEOUT_S)
+        self.addCleanup(page.close)
+        page.sendall(f"GET /events HTTP/1.1\r\nHost: 127.0.0.1:{self.view.port}\r\n\r\n".encode())
+        look = [(2000 + i % 500, i % 256) for i in range(192)]
+        deadline = time.monotonic() + 45
+        while time.monotonic() < deadline:
+            self.write_log(reading_lines(look), mode="a")
+            time.sleep(0.05)
+        # Dropped: what it was sent before comes at once, then the end; a
+        # page still served would hear a keep-alive every 5 s, and no end.
+        page.settimeout(1)
+        try:
+            while page.recv(1 << 20):
+                pass
+        except ConnectionResetError:
+            pass
+        except TimeoutError:
+            self.fail("the page that read nothing was never dropped")
+
     def test_ten_pages_opened_at_once_from_one_address_all_load_whole(self):
-        # Each as a browser loads it: its connections opened at once, the page
-        # asked on one, its assets on all of them, each kept alive for the
-        # next question (its first look at the readings), then its live stream.
-        assets = ["/uPlot.min.css", "/style.css", "/uPlot.iife.min.js", "/axis_ticks.js", "/stream_worker.js",
-                  "/app.js", "/api/status"]
-        then = "/api/range?from=1&to=5&columns=5"
-        expected = {path: self.view.request(path)[2] for path in ["/", then] + assets if path != "/api/status"}
+        # Each as a browser loads it: its six connections opened at once, the
+        # page asked on one, then its scripts, styles and first questions
+        # shared among all six, each connection kept alive from one to the
+        # next, then its live stream.
+        web = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web")
+        assets = ["/uPlot.min.css", "/uPlot.iife.min.js"] + sorted(
+            "/" + name for name in os.listdir(web) if name.endswith((".js", ".css")))
+        assets += ["/api/status", "/api/range?from=1&to=5&columns=5"]
+        expected = {path: self.view.request(path)[2] for path in ["/"] + assets if path != "/api/status"}
         opened = threading.Barrier(10)
         failures = []
         streams = []
@@ -542,22 +567,23 @@ class SecurityTest(LogViewTestCase):
             if answer.status != 200 or body != expected.get(path, body):
                 failures.append((path, answer.status, len(body)))
 
-        def load(connection, path):
+        def load(connection, paths):
             try:
-                fetch(connection, path)
-                fetch(connection, then)
+                for path in paths:
+                    fetch(connection, path)
             except (OSError, http.client.HTTPException) as error:
-                failures.append((path, repr(error)))
+                failures.append((paths, repr(error)))
 
         def load_page():
             connections = [http.client.HTTPConnection("127.0.0.1", self.view.port, timeout=STEP_TIMEOUT_S)
-                           for _ in assets]
+                           for _ in range(6)]
             try:
                 for connection in connections:
                     connection.connect()
                 opened.wait()
                 fetch(connections[0], "/")
-                loaders = [threading.Thread(target=load, args=pair) for pair in zip(connections, assets)]
+                loaders = [threading.Thread(target=load, args=(connection, assets[i::len(connections)]))
+                           for i, connection in enumerate(connections)]
                 for loader in loaders:
                     loader.start()
                 for loader in loaders:
