@@ -87,7 +87,7 @@ std::string logOf(const std::vector<TrueReading>& run)
 struct ServedRun {
     explicit ServedRun(const std::string& name, std::size_t count)
         : readings(madeUpRun(count)), follower(fuzz::scratchFolder() + "/" + name),
-          routes(follower, arrivals, HostCheck(kBoundAddress, kPort))
+          routes(follower, arrivals, Access{HostCheck({kBoundAddress}, kPort), Login(), std::nullopt})
     {
         fuzz::writeFile(follower.path(), logOf(readings));
         while (follower.poll()) {
@@ -356,7 +356,7 @@ private:
                 return false;
             case RequestReader::Progress::Complete: {
                 const HttpRequest& request = reader.request();
-                const Reply reply = run_.routes.answer(request);
+                const Reply reply = run_.routes.answer(request, boost::asio::ip::make_address(kBoundAddress));
                 checkAnswer(run_, request, reply);
                 return reply.streamed == Streamed::No && request.keep_alive() && !reader.bodyLeftUnread();
             }

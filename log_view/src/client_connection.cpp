@@ -18,6 +18,9 @@ bool ClientPool::makeRoom()
 
 void ClientPool::makeRoomFrom(const boost::asio::ip::address& from)
 {
+    if (from == sharedAddress_) {
+        return;
+    }
     const auto sameAddress = [&from](const Waiting& waiting) { return waiting.from == from; };
     if (static_cast<std::size_t>(std::count_if(waiting_.begin(), waiting_.end(), sameAddress)) >=
         kMaxWaitingPerAddress) {

@@ -36,6 +36,13 @@ public:
     // A browser opens six connections to a server at most.
     static constexpr std::size_t kMaxWaitingPerAddress = 16;
 
+    // `sharedAddress`: the trusted proxy's, which every client behind it
+    // shares, so no per-address limit falls on it.
+    explicit ClientPool(std::optional<boost::asio::ip::address> sharedAddress = std::nullopt)
+        : sharedAddress_(std::move(sharedAddress))
+    {
+    }
+
     bool full() const { return open_ >= kMaxClients; }
     // Closes the connection that has waited longest for a request; false when
     // every connection is busy with an answer.
@@ -51,6 +58,7 @@ private:
     // address already holds its share of waiting places.
     void makeRoomFrom(const boost::asio::ip::address& from);
 
+    std::optional<boost::asio::ip::address> sharedAddress_;
     std::size_t open_ = 0;
     std::list<Waiting> waiting_;
 };
@@ -68,6 +76,8 @@ public:
     // While the connection waits for a request, the pool may close it for room.
     void awaitRequest(WaitingClient& client);
     void requestRead();
+    // Its next waits count as `client`'s (one a proxy names).
+    void countAs(boost::asio::ip::address client) { from_ = std::move(client); }
     // Gives the place up at once (the connection is being closed).
     void release();
 

@@ -34,6 +34,8 @@ public:
                 const LogFollower& follower)
         : stream_(std::move(socket)), slot_(std::move(slot)), routes_(routes), events_(events), follower_(follower)
     {
+        beast::error_code gone;  // a client already gone gets no answer anyway
+        peer_ = stream_.socket().remote_endpoint(gone).address();
     }
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -86,6 +88,8 @@ private:
             break;
         case RequestReader::Progress::Complete:
             slot_.requestRead();
+            // Behind a proxy, its next wait counts against the client the proxy names.
+            slot_.countAs(routes_.client(reader_->request(), peer_));
             answer(reader_->request(), !reader_->bodyLeftUnread());
             break;
         }
@@ -94,7 +98,7 @@ private:
     // `mayGoOn`: the whole request was read, so another may follow it.
     void answer(const HttpRequest& request, bool mayGoOn)
     {
-        Reply reply = routes_.answer(request);
+        Reply reply = routes_.answer(request, peer_);
         addCommonHeaders(reply.response);
         const bool headOnly = request.method() == http::verb::head;
         if (reply.streamed != Streamed::No) {
@@ -160,6 +164,7 @@ private:
     }
 
     beast::tcp_stream stream_;
+    net::ip::address peer_;  // where the connection comes from, proxy or client
     ClientSlot slot_;
     const Routes& routes_;
     EventHub& events_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "command_line.h"
@@ -15,6 +16,7 @@
 #include "http_server.h"
 #include "log_view/host_check.h"
 #include "log_view/log_follower.h"
+#include "log_view/login.h"
 #include "routes.h"
 #include "standard_descriptors/standard_descriptors.h"
 #include "tool_arguments/program_arguments.h"
@@ -27,29 +29,42 @@ namespace {
 constexpr int kExitWrongUsage = 2;
 constexpr char kProgramName[] = "log-view";
 
-// The address as a URL writes it: an IPv6 one in brackets.
-std::string urlHost(const net::ip::address& address)
-{
-    return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-}
-
-net::ip::address bindAddress(const std::string& text)
+net::ip::address ipAddress(const char* option, const std::string& text)
 {
     boost::system::error_code error;
     net::ip::address address = net::ip::make_address(text, error);
     if (error) {
-        throw UsageError("--bind takes an IP address such as 127.0.0.1, not \"" + text + "\"");
+        throw UsageError(std::string(option) + " takes an IP address such as 127.0.0.1, not \"" + text + "\"");
     }
     return address;
 }
 
-// An IPv4 address written as IPv6 (::ffff:127.0.0.1) is the IPv4 one.
-bool isLoopback(const net::ip::address& address)
+// Whoever else may reach log-view must log in: other machines when it is
+// bound beyond loopback, the proxy's clients, or anyone when a token file
+// asks for it. The token comes from the file, or is new; none is needed on
+// loopback alone.
+std::string tokenFor(const Options& options, const net::ip::address& address)
 {
-    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).is_loopback();
+    if (!options.tokenFile.empty()) {
+        return readTokenFile(options.tokenFile);
     }
-    return address.is_loopback();
+    if (isLoopback(address) && options.trustedProxy.empty()) {
+        return {};
+    }
+    return newToken();
+}
+
+// The name the printed address gives: bound to every address, the one a
+// colleague's browser would use, the machine's qualified name.
+std::string printedHost(const net::ip::address& address)
+{
+    if (address.is_unspecified()) {
+        const std::vector<std::string> names = machineNames();
+        if (!names.empty()) {
+            return names.back();
+        }
+    }
+    return urlHost(address);
 }
 
 std::string bindFailure(const Options& options, const boost::system::system_error& error)
@@ -62,17 +77,18 @@ std::string bindFailure(const Options& options, const boost::system::system_erro
            error.code().message();
 }
 
-int serve(const Options& options, const net::ip::address& address)
+int serve(const Options& options, const net::ip::address& address, const std::optional<net::ip::address>& trustedProxy)
 {
     net::io_context io(1);
     LogFollower follower(options.logPath);
     TimeMarks arrivals;
     EventHub events(io, follower, arrivals);
+    const std::string token = tokenFor(options, address);
     const net::ip::tcp::endpoint wanted(address, options.port);
     if (!isLoopback(address)) {
         // The user's explicit choice, said out loud before the port is taken.
         std::cerr << kProgramName << ": warning: serving on " << options.bindAddress
-                  << ", which other machines may reach: anyone who can reach it can read the log" << std::endl;
+                  << ", which other machines may reach: each must give the token" << std::endl;
     }
     std::unique_ptr<HttpServer> server;
     try {
@@ -81,8 +97,17 @@ int serve(const Options& options, const net::ip::address& address)
         throw std::runtime_error(bindFailure(options, error));
     }
     const std::uint16_t port = server->endpoint().port();
-    const Routes routes(follower, arrivals, HostCheck(urlHost(address), port));
-    std::cout << "http://" << urlHost(address) << ":" << port << "/" << std::endl;
+    const bool beyondLoopback = !isLoopback(address) || trustedProxy;
+    Access access{HostCheck(servedNames(address, beyondLoopback, options.allowedHosts), port),
+                  token.empty() ? Login() : Login(token, port), trustedProxy};
+    const Routes routes(follower, arrivals, std::move(access));
+    // The one place the token is ever written: a new one, for whoever started log-view.
+    const std::string tokenPart =
+        !token.empty() && options.tokenFile.empty() ? std::string("?") + kTokenParameter + "=" + token : std::string();
+    std::cout << "http://" << printedHost(address) << ":" << port << "/" << tokenPart << std::endl;
+    if (!options.tokenFile.empty()) {
+        std::cerr << kProgramName << ": the token is the one in " << options.tokenFile << std::endl;
+    }
     std::cerr << kProgramName << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
 
     FollowLoop loop(io, follower, arrivals, [&events] { events.notifyAll(); });
@@ -107,9 +132,13 @@ int main(int argc, char* argv[])
     const tool_arguments::ProgramArguments arguments(argc, argv);
     Options options;
     net::ip::address address;
+    std::optional<net::ip::address> trustedProxy;
     try {
         options = parseCommandLine(arguments.count(), arguments.values());
-        address = bindAddress(options.bindAddress);
+        address = ipAddress("--bind", options.bindAddress);
+        if (!options.trustedProxy.empty()) {
+            trustedProxy = ipAddress("--trusted-proxy", options.trustedProxy);
+        }
     } catch (const UsageError& error) {
         std::cerr << kProgramName << ": " << error.what() << "\n\n" << kUsage;
         return kExitWrongUsage;
@@ -123,7 +152,7 @@ int main(int argc, char* argv[])
         return EXIT_SUCCESS;
     }
     try {
-        return serve(options, address);
+        return serve(options, address, trustedProxy);
     } catch (const std::exception& error) {
         // A port it cannot serve on, or whatever else stops it: said, rather than an abort.
         std::cerr << kProgramName << ": " << error.what() << '\n';
