@@ -73,7 +73,13 @@ std::vector<std::string> machineNames()
 std::vector<std::string> servedNames(const net::ip::address& bound, bool beyondLoopback,
                                      const std::vector<std::string>& added)
 {
-    std::vector<std::string> names{urlHost(bound)};
+    // Bound to every address, the address bound (0.0.0.0, ::) is no name a
+    // client should use: a browser that takes it for this machine is one a
+    // page elsewhere could use to reach it.
+    std::vector<std::string> names;
+    if (!bound.is_unspecified()) {
+        names.push_back(urlHost(bound));
+    }
     if (beyondLoopback) {
         const std::vector<std::string> machine = machineNames();
         names.insert(names.end(), machine.begin(), machine.end());

@@ -652,6 +652,19 @@ class CommandLineTest(LogViewTestCase):
             ("--port", "0", "a.txt", "--port", "1"): "log-view: --port is given twice\n",
             ("--bind", "127.0.0.1", "--bind", "127.0.0.1"): "log-view: --bind is given twice\n",
             ("--bind", "127.0.0.1", "--bind", "::1"): "log-view: --bind is given twice\n",
+            ("--allow-host", "labpc:8740"):
+                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "labpc:8740"\n',
+            ("--allow-host", "lab pc"):
+                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "lab pc"\n',
+            ("--allow-host", "::1"):
+                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "::1"\n',
+            ("--allow-host", ""):
+                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not ""\n',
+            ("--token-file", ""): "log-view: --token-file takes a value, not an empty one\n",
+            ("--token-file", "a", "--token-file", "b"): "log-view: --token-file is given twice\n",
+            ("--trusted-proxy", "proxy.example"):
+                'log-view: --trusted-proxy takes an IP address such as 127.0.0.1, not "proxy.example"\n',
+            ("--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::1"): "log-view: --trusted-proxy is given twice\n",
             ("",): "log-view: the log's name is empty\n",
             ("--", ""): "log-view: the log's name is empty\n",
         }

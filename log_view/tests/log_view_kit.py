@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 LOG_VIEW = os.environ.get("LOG_VIEW_EXE", "")
 MONITOR = os.environ.get("MONITOR_EXE", "")
@@ -122,7 +123,10 @@ class LogView:
         if not self.address.startswith("http://"):
             self.stop()
             raise AssertionError(f"log-view printed no address: {self.address!r} {self.process.stderr.read()!r}")
-        self.host, port = self.address[len("http://"):].rstrip("/").rsplit(":", 1)
+        # Where a login is asked for, the address carries a new token.
+        place, _, query = self.address.partition("?")
+        self.token = dict(urllib.parse.parse_qsl(query)).get("token")
+        self.host, port = place[len("http://"):].rstrip("/").rsplit(":", 1)
         self.port = int(port)
 
     def request(self, path, method="GET", headers=None, body=None):
@@ -188,8 +192,8 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def new_browser(width=1100, height=750, dark=False):
-    """Debian's Chromium, headless, in a profile of its own."""
+def new_browser(width=1100, height=750, dark=False, extra_flags=()):
+    """Debian's Chromium, headless, in a profile of its own, with `extra_flags` too."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -201,6 +205,7 @@ def new_browser(width=1100, height=750, dark=False):
              f"--window-size={width},{height}"]
     if dark:
         flags.append("--force-dark-mode")
+    flags += extra_flags
     if os.geteuid() == 0:
         flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
     for flag in flags:
@@ -239,9 +244,13 @@ class LogViewTestCase(unittest.TestCase):
 class EventStream:
     """A page's live connection (/events), read as the page's EventSource does."""
 
-    def __init__(self, view):
-        self.connection = socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S)
-        self.connection.sendall(f"GET /events HTTP/1.1\r\nHost: {view.host}:{view.port}\r\n\r\n".encode())
+    def __init__(self, view, connection=None, host=None, headers=""):
+        """On a connection of its own to `view`, or on `connection` (a proxy's)
+        asking for `host`; `headers` are lines to add, each ending in CR LF."""
+        self.connection = connection or socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S)
+        host = host or f"{view.host}:{view.port}"
+        # HTTP/1.0: a proxy then passes the stream on as it is, without chunks of its own.
+        self.connection.sendall(f"GET /events HTTP/1.0\r\nHost: {host}\r\n{headers}\r\n".encode())
         self.buffer = b""
         header = self._until(b"\r\n\r\n")
         if not header.startswith(b"HTTP/1.1 200 ") or b"text/event-stream" not in header:

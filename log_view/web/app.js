@@ -6,6 +6,16 @@
 "use strict";
 
 (function () {
+  // The address log-view printed carries its login's token once; log-view has
+  // answered it with a cookie the page's requests carry from now on. Taken off
+  // the address bar at once, so that it is in no bookmark, no history entry
+  // and no address copied to a colleague.
+  const address = new URL(window.location.href);
+  if (address.searchParams.has("token")) {
+    address.searchParams.delete("token");
+    window.history.replaceState(window.history.state, "", address.pathname + address.search + address.hash);
+  }
+
   const {LiveStream, emptyTail, extendTail} = window.liveStream;
   const axisTicks = window.axisTicks;
 
