@@ -7,7 +7,11 @@ The test runs in network, host-name and mount namespaces of its own
 namespace's own loopback device: no traffic leaves it. It starts itself in
 them when run by hand (as root, as ctest runs it)."""
 
+import json
 import os
+import re
+import shutil
+import signal
 import socket
 import ssl
 import subprocess
@@ -30,7 +34,10 @@ ADDRESS = "10.200.0.1"
 OTHER_ADDRESS = "10.200.0.2"  # also this PC's
 ALIAS = "lab-3.example.org"
 NGINX = "/usr/sbin/nginx"
-NGINX_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "nginx", "log-view.conf")
+PROMETHEUS = "/usr/bin/prometheus"
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+NGINX_CONFIG = os.path.join(TOP, "nginx", "log-view.conf")
+PROMETHEUS_CONFIG = os.path.join(TOP, "prometheus")
 SAMPLE = [(2350, 42), (2345, 7), (0, 0), (1638300, 255), (2000, 100)]
 
 
@@ -44,7 +51,7 @@ def set_up_the_lab():
         subprocess.run(["ip", "address", "add", address + "/24", "dev", "lo"], check=True)
     socket.sethostname(NAME)
     hosts = tempfile.NamedTemporaryFile("w", prefix="log-view-lab-hosts-", delete=False)
-    hosts.write(f"127.0.0.1 localhost\n::1 localhost\n{ADDRESS} {QUALIFIED_NAME} {NAME}\n")
+    hosts.write(f"127.0.0.1 localhost\n::1 localhost\n{ADDRESS} {QUALIFIED_NAME} {NAME}\n{OTHER_ADDRESS} {ALIAS}\n")
     hosts.close()
     subprocess.run(["mount", "--bind", hosts.name, "/etc/hosts"], check=True)
     os.unlink(hosts.name)
@@ -366,6 +373,58 @@ class ProxyTest(LogViewTestCase):
         for thread in threads:
             thread.join(STEP_TIMEOUT_S * 2)
         self.assertEqual(answers, [(200, expected)] * len(answers))
+
+
+class PrometheusTest(LogViewTestCase):
+    def test_the_shipped_configuration_scrapes_by_host_name_with_the_token(self):
+        token = "prometheus-lab-token-0123456789"
+        token_file = self.dir.file("log-view.token")
+        with open(token_file, "w") as file:
+            file.write(token + "\n")
+        os.chmod(token_file, 0o600)
+        self.write_log(reading_lines(SAMPLE))
+        view = self.start_log_view("--bind", "0.0.0.0", "--token-file", token_file)
+        # The shipped configuration, its targets this PC by its two names, and
+        # one more job without the token.
+        with open(os.path.join(PROMETHEUS_CONFIG, "prometheus.yml")) as shipped:
+            config = shipped.read()
+        for shipped_text, here in [
+            ("scrape_interval: 5s", "scrape_interval: 1s"),
+            ('["bench-1:8740"]', f'["{NAME}:{view.port}"]'),
+            ('["bench-2.lab.example.org:8740"]', f'["{QUALIFIED_NAME}:{view.port}"]'),
+            ('["localhost:8740"]', f'["{ALIAS}:{view.port}"]'),
+        ]:
+            self.assertIn(shipped_text, config)
+            config = config.replace(shipped_text, here)
+        config += f"  - job_name: no-token\n    static_configs:\n      - targets: ['{NAME}:{view.port}']\n"
+        with open(self.dir.file("prometheus.yml"), "w") as out:
+            out.write(config)
+        shutil.copy(os.path.join(PROMETHEUS_CONFIG, "logview-alerts.yml"), self.dir.path)
+        with open(self.dir.file("prometheus.out"), "w") as output:
+            prometheus = subprocess.Popen([PROMETHEUS, "--config.file=" + self.dir.file("prometheus.yml"),
+                                           "--storage.tsdb.path=" + self.dir.file("data"),
+                                           f"--web.listen-address=127.0.0.1:{free_lab_port()}"],
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=output)
+        self.addCleanup(stop_process, prometheus, signal.SIGTERM)
+
+        def said():
+            with open(self.dir.file("prometheus.out")) as output:
+                return re.search(r'msg="Listening on" address=([\d.:]+)', output.read())
+        listening = wait_for("Prometheus to listen", said)
+        host, port = listening.group(1).rsplit(":", 1)
+
+        def health():
+            status, _, body = get(host, int(port), "/api/v1/targets?state=active")
+            targets = json.loads(body)["data"]["activeTargets"] if status == 200 else []
+            return sorted((target["labels"]["job"], target["labels"].get("board", ""), target["health"],
+                           target["lastError"]) for target in targets)
+        # The alias is no name of this PC's yet: refused (403) until log-view is told of it.
+        wait_for("every target scraped once", health, lambda targets: len(targets) == 4 and all(
+            target[2] != "unknown" for target in targets), timeout=STEP_TIMEOUT_S * 2)
+        self.assertEqual(health(), [
+            ("log-view", "bench-1", "up", ""), ("log-view", "bench-2", "up", ""),
+            ("log-view", "desk", "down", "server returned HTTP status 403 Forbidden"),
+            ("no-token", "", "down", "server returned HTTP status 401 Unauthorized")])
 
 
 class BrowserLoginTest(LogViewTestCase):
