@@ -13,7 +13,6 @@ import re
 import shutil
 import signal
 import socket
-import ssl
 import subprocess
 import sys
 import tempfile
@@ -26,17 +25,15 @@ if __name__ == "__main__" and os.environ.get(LAB_ENVIRONMENT) != "inside":
                dict(os.environ, **{LAB_ENVIRONMENT: "inside"}))
 
 from log_view_kit import (CHROMIUM, LOG_VIEW, EventStream, LogViewTestCase, STEP_TIMEOUT_S,  # noqa: E402
-                          close_browser, new_browser, reading_lines, stop_process, wait_for, wait_until)
+                          TlsProxy, close_browser, new_browser, reading_lines, stop_process, wait_for, wait_until)
 
 NAME = "labpc"
 QUALIFIED_NAME = "labpc.lab.example"
 ADDRESS = "10.200.0.1"
 OTHER_ADDRESS = "10.200.0.2"  # also this PC's
 ALIAS = "lab-3.example.org"
-NGINX = "/usr/sbin/nginx"
 PROMETHEUS = "/usr/bin/prometheus"
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-NGINX_CONFIG = os.path.join(TOP, "nginx", "log-view.conf")
 PROMETHEUS_CONFIG = os.path.join(TOP, "prometheus")
 SAMPLE = [(2350, 42), (2345, 7), (0, 0), (1638300, 255), (2000, 100)]
 
@@ -205,86 +202,6 @@ class LoginTest(LogViewTestCase):
         self.assertIn(f"log-view: {missing}: No such file or directory", result.stderr)
 
 
-class Proxy:
-    """Debian's nginx with the shipped configuration, its certificate made
-    here, in front of a log-view on 127.0.0.1: its own prefix, its own
-    port on this PC's address."""
-
-    def __init__(self, folder, log_view_port, port):
-        self.folder = folder
-        self.port = port
-        self.certificate = os.path.join(folder, "labpc.pem")
-        key = os.path.join(folder, "labpc.key")
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                        "-nodes", "-keyout", key, "-out", self.certificate, "-days", "2", "-subj",
-                        f"/CN={QUALIFIED_NAME}", "-addext", f"subjectAltName=DNS:{QUALIFIED_NAME},DNS:{NAME}"],
-                       check=True, capture_output=True)
-        with open(NGINX_CONFIG) as shipped:
-            config = shipped.read()
-        self.access_log = os.path.join(folder, "access.log")
-        for shipped_text, here in [
-            ("listen 443 ssl http2;", f"listen {ADDRESS}:{port} ssl http2;"),
-            ("listen [::]:443 ssl http2;", ""),
-            ("server 127.0.0.1:8740;", f"server 127.0.0.1:{log_view_port};"),
-            ("/etc/ssl/certs/log-view.pem", self.certificate),
-            ("/etc/ssl/private/log-view.key", key),
-            ("/var/log/nginx/log-view.access.log", self.access_log),
-        ]:
-            assert shipped_text in config, f"the shipped nginx configuration no longer says {shipped_text}"
-            config = config.replace(shipped_text, here)
-        with open(os.path.join(folder, "log-view.conf"), "w") as site:
-            site.write(config)
-        main = os.path.join(folder, "nginx.conf")
-        with open(main, "w") as out:
-            out.write(f"user root;\nworker_processes 1;\npid {folder}/nginx.pid;\nerror_log {folder}/error.log;\n"
-                      "events {}\nhttp {\n"
-                      f"  client_body_temp_path {folder}/body;\n  proxy_temp_path {folder}/proxy;\n"
-                      f"  fastcgi_temp_path {folder}/fastcgi;\n  uwsgi_temp_path {folder}/uwsgi;\n"
-                      f"  scgi_temp_path {folder}/scgi;\n  include {folder}/log-view.conf;\n}}\n")
-        self.process = subprocess.Popen([NGINX, "-p", folder, "-c", main, "-g", "daemon off;"],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        wait_for("nginx to listen", self.listening)
-
-    def listening(self):
-        if self.process.poll() is not None:
-            raise AssertionError(f"nginx ended: {self.process.stdout.read()!r}")
-        try:
-            socket.create_connection((ADDRESS, self.port), timeout=1).close()
-            return True
-        except OSError:
-            return False
-
-    def tls(self):
-        context = ssl.create_default_context(cafile=self.certificate)
-        context.set_alpn_protocols(["http/1.1"])
-        return context
-
-    def get(self, path, headers=None, host=QUALIFIED_NAME):
-        import http.client
-        connection = http.client.HTTPSConnection(host, self.port, timeout=STEP_TIMEOUT_S, context=self.tls())
-        try:
-            connection.request("GET", path, headers=headers or {})
-            response = connection.getresponse()
-            return response.status, dict(response.getheaders()), response.read()
-        finally:
-            connection.close()
-
-    def spki_hash(self):
-        """The certificate's public key as Chromium's
-        --ignore-certificate-errors-spki-list names one it trusts."""
-        key = subprocess.run(["openssl", "x509", "-pubkey", "-noout", "-in", self.certificate], check=True,
-                             capture_output=True).stdout
-        der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=key, check=True,
-                             capture_output=True).stdout
-        import base64
-        import hashlib
-        return base64.b64encode(hashlib.sha256(der).digest()).decode()
-
-    def stop(self):
-        stop_process(self.process, 15)
-        self.process.stdout.close()
-
-
 def free_lab_port():
     with socket.socket() as probe:
         probe.bind((ADDRESS, 0))
@@ -301,7 +218,7 @@ class ProxyTest(LogViewTestCase):
             file.write(self.token + "\n")
         os.chmod(path, 0o600)
         self.view = self.start_log_view("--trusted-proxy", "127.0.0.1", "--token-file", path)
-        self.proxy = Proxy(self.dir.path, self.view.port, free_lab_port())
+        self.proxy = TlsProxy(self.dir.path, self.view.port, ADDRESS, free_lab_port(), QUALIFIED_NAME, NAME)
         self.addCleanup(self.proxy.stop)
 
     def test_browsers_get_http2_over_tls_and_a_secure_cookie(self):
@@ -349,10 +266,8 @@ class ProxyTest(LogViewTestCase):
     def test_the_live_stream_comes_through_as_it_is_sent(self):
         # Each update reaches the browser while the stream is open: a proxy
         # that held them back to fill a buffer would pass on none of these.
-        connection = self.proxy.tls().wrap_socket(socket.create_connection((ADDRESS, self.proxy.port),
-                                                                           timeout=STEP_TIMEOUT_S),
-                                                  server_hostname=QUALIFIED_NAME)
-        with EventStream(None, connection, QUALIFIED_NAME, f"Authorization: Bearer {self.token}\r\n") as events:
+        login = f"Authorization: Bearer {self.token}\r\n"
+        with EventStream(None, self.proxy.connect(), QUALIFIED_NAME, login) as events:
             self.assertEqual(events.next()["status"]["count"], len(SAMPLE))
             for more in range(1, 4):
                 self.write_log(reading_lines([(2100 + more, more)]), "a")
@@ -469,7 +384,7 @@ class BrowserLoginTest(LogViewTestCase):
             file.write("browser-proxy-token-0123\n")
         os.chmod(path, 0o600)
         view = self.start_log_view("--trusted-proxy", "127.0.0.1", "--token-file", path)
-        proxy = Proxy(folder, view.port, free_lab_port())
+        proxy = TlsProxy(folder, view.port, ADDRESS, free_lab_port(), QUALIFIED_NAME, NAME)
         self.addCleanup(proxy.stop)
         page = f"https://{QUALIFIED_NAME}:{proxy.port}/"
         driver = self.check_page(f"{page}?token=browser-proxy-token-0123&x=1#top", f"{page}?x=1#top",

@@ -3,11 +3,14 @@ real programs (log-view, board-sim, the monitor) started in scratch folders and
 always stopped, waiting, plain HTTP requests, the readings of a log, and a
 headless Chromium driven by chromium-driver."""
 
+import base64
+import hashlib
 import http.client
 import os
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import tempfile
 import time
@@ -19,6 +22,8 @@ MONITOR = os.environ.get("MONITOR_EXE", "")
 BOARD_SIM = os.environ.get("BOARD_SIM_EXE", "")
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+NGINX = "/usr/sbin/nginx"
+NGINX_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "nginx", "log-view.conf")
 
 # Long enough for any healthy step on a loaded machine, short enough that a
 # hung program fails its test instead of hanging the suite.
@@ -239,6 +244,92 @@ class LogViewTestCase(unittest.TestCase):
     def write_log(self, text, mode="w"):
         with open(self.log, mode, newline="") as log:
             log.write(text)
+
+
+class TlsProxy:
+    """Debian's nginx with the shipped configuration (nginx/log-view.conf) in
+    front of a log-view on 127.0.0.1, in `folder` as its prefix, on `address`
+    and `port`, with a certificate made here for `name` (and `other_names`)."""
+
+    def __init__(self, folder, log_view_port, address, port, name, *other_names):
+        self.folder = folder
+        self.address = address
+        self.port = port
+        self.name = name
+        self.certificate = os.path.join(folder, "proxy.pem")
+        key = os.path.join(folder, "proxy.key")
+        names = ",".join(f"DNS:{each}" for each in (name, *other_names))
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", key, "-out", self.certificate, "-days", "2", "-subj", f"/CN={name}",
+                        "-addext", f"subjectAltName={names}"], check=True, capture_output=True)
+        with open(NGINX_CONFIG) as shipped:
+            config = shipped.read()
+        self.access_log = os.path.join(folder, "access.log")
+        for shipped_text, here in [
+            ("listen 443 ssl http2;", f"listen {address}:{port} ssl http2;"),
+            ("listen [::]:443 ssl http2;", ""),
+            ("server 127.0.0.1:8740;", f"server 127.0.0.1:{log_view_port};"),
+            ("/etc/ssl/certs/log-view.pem", self.certificate),
+            ("/etc/ssl/private/log-view.key", key),
+            ("/var/log/nginx/log-view.access.log", self.access_log),
+        ]:
+            assert shipped_text in config, f"the shipped nginx configuration no longer says {shipped_text}"
+            config = config.replace(shipped_text, here)
+        with open(os.path.join(folder, "log-view.conf"), "w") as site:
+            site.write(config)
+        main = os.path.join(folder, "nginx.conf")
+        with open(main, "w") as out:
+            out.write(f"user root;\nworker_processes 1;\npid {folder}/nginx.pid;\nerror_log {folder}/error.log;\n"
+                      "events {}\nhttp {\n"
+                      f"  client_body_temp_path {folder}/body;\n  proxy_temp_path {folder}/proxy;\n"
+                      f"  fastcgi_temp_path {folder}/fastcgi;\n  uwsgi_temp_path {folder}/uwsgi;\n"
+                      f"  scgi_temp_path {folder}/scgi;\n  include {folder}/log-view.conf;\n}}\n")
+        self.process = subprocess.Popen([NGINX, "-p", folder, "-c", main, "-g", "daemon off;"],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        wait_for("nginx to listen", self.listening)
+
+    def listening(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"nginx ended: {self.process.stdout.read()!r}")
+        try:
+            socket.create_connection((self.address, self.port), timeout=1).close()
+            return True
+        except OSError:
+            return False
+
+    def tls(self):
+        context = ssl.create_default_context(cafile=self.certificate)
+        context.set_alpn_protocols(["http/1.1"])
+        return context
+
+    def connect(self):
+        """A TLS connection to it, by its name, as a browser's."""
+        connection = socket.create_connection((self.address, self.port), timeout=STEP_TIMEOUT_S)
+        return self.tls().wrap_socket(connection, server_hostname=self.name)
+
+    def get(self, path, headers=None):
+        """(status, headers, body) of a GET over a connection of its own."""
+        connection = http.client.HTTPSConnection(self.name, self.port, timeout=STEP_TIMEOUT_S, context=self.tls())
+        connection.sock = self.connect()  # to its address, whatever the name resolves to
+        try:
+            connection.request("GET", path, headers=headers or {})
+            response = connection.getresponse()
+            return response.status, dict(response.getheaders()), response.read()
+        finally:
+            connection.close()
+
+    def spki_hash(self):
+        """The certificate's public key as Chromium's
+        --ignore-certificate-errors-spki-list names one it trusts."""
+        key = subprocess.run(["openssl", "x509", "-pubkey", "-noout", "-in", self.certificate], check=True,
+                             capture_output=True).stdout
+        der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=key, check=True,
+                             capture_output=True).stdout
+        return base64.b64encode(hashlib.sha256(der).digest()).decode()
+
+    def stop(self):
+        stop_process(self.process, signal.SIGTERM)
+        self.process.stdout.close()
 
 
 class EventStream:
