@@ -96,8 +96,10 @@ class Viewer(threading.Thread):
             self.failure = error
 
 
-def bench_viewers(arguments, work_dir):
-    run_dir = work_dir / "viewers"
+def bench_viewers(arguments, work_dir, through_proxy):
+    """One run at the line rate with `arguments.viewers` pages open, direct
+    or through nginx."""
+    run_dir = work_dir / ("viewers-proxy" if through_proxy else "viewers-direct")
     run_dir.mkdir(exist_ok=True)
     log = run_dir / "log_fac.txt"
     if log.exists():
@@ -107,14 +109,16 @@ def bench_viewers(arguments, work_dir):
                                    "127.0.0.1")
     proxy = log_view_kit.TlsProxy(str(run_dir), port, "127.0.0.1", log_view_kit.free_port(), "localhost")
     try:
-        def direct():
-            return socket.create_connection(("127.0.0.1", port), timeout=30)
-        viewers = [Viewer(direct, f"127.0.0.1:{port}", readings) for _ in range(arguments.viewers)]
-        viewers += [Viewer(proxy.connect, "localhost", readings) for _ in range(arguments.viewers)]
+        if through_proxy:
+            viewers = [Viewer(proxy.connect, "localhost", readings) for _ in range(arguments.viewers)]
+        else:
+            def direct():
+                return socket.create_connection(("127.0.0.1", port), timeout=30)
+            viewers = [Viewer(direct, f"127.0.0.1:{port}", readings) for _ in range(arguments.viewers)]
         for viewer in viewers:
             viewer.start()
         progress(f"viewers: {readings} readings at {LINE_READINGS_PER_SECOND} a second, {arguments.viewers} pages "
-                 f"direct and {arguments.viewers} through nginx")
+                 + ("through nginx" if through_proxy else "direct"))
         link = run_dir / "com1"
         board = subprocess.Popen([arguments.board_sim, "--link", str(link), "--rate", str(LINE_READINGS_PER_SECOND),
                                   "--count", str(readings)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -134,12 +138,10 @@ def bench_viewers(arguments, work_dir):
         proxy.stop()
         log_view_kit.stop_process(process, signal.SIGINT)
         process.stdout.close()
-    halves = {"direct": viewers[:arguments.viewers], "through nginx": viewers[arguments.viewers:]}
     return {"share": 100 * cpu / wall, "nginx_share": 100 * nginx_cpu / wall, "readings": readings,
-            "halves": {name: {"whole": sum(v.failure is None and v.last == readings and v.gaps == 0 for v in group),
-                              "updates": sum(v.updates for v in group) / max(1, len(group)),
-                              "failures": sorted({str(v.failure) for v in group if v.failure})}
-                       for name, group in halves.items()}}
+            "whole": sum(v.failure is None and v.last == readings and v.gaps == 0 for v in viewers),
+            "updates": sum(v.updates for v in viewers) / max(1, len(viewers)),
+            "failures": sorted({str(v.failure).split("\\r\\n")[0] for v in viewers if v.failure})}
 
 
 def nginx_pids(master):
@@ -246,14 +248,15 @@ def main():
     work_dir = pathlib.Path(arguments.work_dir or tempfile.mkdtemp(prefix="lab-bench-"))
     work_dir.mkdir(parents=True, exist_ok=True)
 
-    viewers = bench_viewers(arguments, work_dir)
-    print(f"Viewers: {viewers['readings']} readings at the line rate, {arguments.viewers} pages direct and "
-          f"{arguments.viewers} through nginx (TLS)")
-    print(f"  log-view: {viewers['share']:.1f}% of a core (target < {MAX_CORE_PERCENT:.0f}%), "
-          f"nginx: {viewers['nginx_share']:.1f}%")
-    for name, half in viewers["halves"].items():
-        print(f"  {name}: {half['whole']} of {arguments.viewers} pages got every update "
-              f"({half['updates']:.0f} updates each){'; ' + ', '.join(half['failures']) if half['failures'] else ''}")
+    for through_proxy in (False, True):
+        viewers = bench_viewers(arguments, work_dir, through_proxy)
+        print(f"Viewers {'through nginx (TLS)' if through_proxy else 'direct'}: {arguments.viewers} pages, "
+              f"{viewers['readings']} readings at the line rate")
+        print(f"  log-view: {viewers['share']:.1f}% of a core (target < {MAX_CORE_PERCENT:.0f}%)" +
+              (f", nginx: {viewers['nginx_share']:.1f}%" if through_proxy else ""))
+        failures = "; " + ", ".join(viewers["failures"]) if viewers["failures"] else ""
+        print(f"  {viewers['whole']} of {arguments.viewers} pages got every update "
+              f"(target: all; {viewers['updates']:.0f} updates each){failures}")
 
     if arguments.boards:
         lab = bench_lab(arguments, work_dir)
