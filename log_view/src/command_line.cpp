@@ -64,7 +64,9 @@ std::string hostName(std::string_view value)
     };
     const bool bracketed = !value.empty() && value.front() == '[' && value.back() == ']';
     const bool colonOutside = !bracketed && value.find(':') != std::string_view::npos;  // a port, or IPv6 bare
-    if (value.empty() || !std::all_of(value.begin(), value.end(), fit) || colonOutside) {
+    // No name begins with a dash or a dot ("--port" is an option forgotten after it).
+    if (value.empty() || value.front() == '-' || value.front() == '.' ||
+        !std::all_of(value.begin(), value.end(), fit) || colonOutside) {
         throw UsageError("--allow-host takes a host name such as lab-3.example.org (no port), not \"" +
                          std::string(value) + "\"");
     }

@@ -658,6 +658,8 @@ class CommandLineTest(LogViewTestCase):
                 'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "lab pc"\n',
             ("--allow-host", "::1"):
                 'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "::1"\n',
+            ("--allow-host", "--port", "0"):
+                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "--port"\n',
             ("--allow-host", ""):
                 'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not ""\n',
             ("--token-file", ""): "log-view: --token-file takes a value, not an empty one\n",
