@@ -377,6 +377,17 @@ class BrowserLoginTest(LogViewTestCase):
         driver.get(page)
         self.assertIn("This log-view asks for a token.", driver.find_element("tag name", "body").text)
 
+    def test_an_open_page_that_a_new_token_shuts_out_says_how_to_get_in(self):
+        view = self.start_log_view("--bind", "0.0.0.0")
+        page = f"http://{NAME}:{view.port}/"
+        driver = self.check_page(f"{page}?token={view.token}", page, f"log_view_token_{view.port}", False)
+        view.stop()
+        # Started again on its port with a new token: the page's cookie holds the last one.
+        again = self.start_log_view("--bind", "0.0.0.0", "--port", str(view.port))
+        self.assertNotEqual(again.token, view.token)
+        wait_for("the page to say how to get in", lambda: driver.find_element("id", "connection"),
+                 lambda element: element.is_displayed() and "asks for its token again" in element.text)
+
     def test_through_the_proxy_the_page_comes_over_http2(self):
         folder = self.dir.path
         path = os.path.join(folder, "token")

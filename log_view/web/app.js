@@ -640,17 +640,22 @@
     dirty.figures = true;
   }
 
-  function showConnection(connected) {
+  const LOST_TEXT = elements.connection.textContent;
+  const LOGIN_TEXT = "log-view asks for its token again: open the address it printed when it started " +
+                     "(it ends in /?token=), or ask whoever runs it.";
+
+  function showConnection(connected, loginNeeded) {
+    setText(elements.connection, loginNeeded ? LOGIN_TEXT : LOST_TEXT);
     setHidden(elements.connection, connected !== false);
   }
 
   function takeMessage(message) {
     if (message.type === "connection") {
-      showConnection(message.connected);
+      showConnection(message.connected, message.loginNeeded);
       return;
     }
     if (message.type === "snapshot") {
-      showConnection(message.connected);
+      showConnection(message.connected, message.loginNeeded);
       if (!message.status) {
         return;
       }
