@@ -25,7 +25,8 @@ if __name__ == "__main__" and os.environ.get(LAB_ENVIRONMENT) != "inside":
                dict(os.environ, **{LAB_ENVIRONMENT: "inside"}))
 
 from log_view_kit import (CHROMIUM, LOG_VIEW, EventStream, LogViewTestCase, STEP_TIMEOUT_S,  # noqa: E402
-                          TlsProxy, close_browser, new_browser, reading_lines, stop_process, wait_for, wait_until)
+                          TlsProxy, close_browser, http_request, new_browser, reading_lines, stop_process, wait_for,
+                          wait_until)
 
 NAME = "labpc"
 QUALIFIED_NAME = "labpc.lab.example"
@@ -59,17 +60,7 @@ def bearer(token):
 
 
 def get(address, port, path, headers=None, source=None):
-    """(status, headers, body) of a GET to `address`, from `source` (an
-    address of this PC) when given."""
-    import http.client
-    connection = http.client.HTTPConnection(address, port, timeout=STEP_TIMEOUT_S,
-                                            source_address=(source, 0) if source else None)
-    try:
-        connection.request("GET", path, headers=headers or {})
-        response = connection.getresponse()
-        return response.status, dict(response.getheaders()), response.read()
-    finally:
-        connection.close()
+    return http_request(address, port, path, headers=headers, source=source)
 
 
 class NamesTest(LogViewTestCase):

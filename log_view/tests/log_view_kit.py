@@ -67,15 +67,22 @@ def wait_for(what, read, condition=bool, timeout=STEP_TIMEOUT_S, interval=0.05):
     return last
 
 
-def http_request(host, port, path, method="GET", headers=None, body=None, timeout=STEP_TIMEOUT_S):
-    """(status, headers, body bytes) of one request on a fresh connection."""
-    connection = http.client.HTTPConnection(host, port, timeout=timeout)
+def exchange(connection, path, method="GET", headers=None, body=None):
+    """(status, headers, body bytes) of one request on `connection`, which it then closes."""
     try:
         connection.request(method, path, body=body, headers=headers or {})
         response = connection.getresponse()
         return response.status, dict(response.getheaders()), response.read()
     finally:
         connection.close()
+
+
+def http_request(host, port, path, method="GET", headers=None, body=None, timeout=STEP_TIMEOUT_S, source=None):
+    """(status, headers, body bytes) of one request on a fresh connection,
+    from the address `source` when given."""
+    return exchange(http.client.HTTPConnection(host, port, timeout=timeout,
+                                               source_address=(source, 0) if source else None),
+                    path, method, headers, body)
 
 
 def reading_lines(readings, line_end="\n"):
@@ -311,12 +318,7 @@ class TlsProxy:
         """(status, headers, body) of a GET over a connection of its own."""
         connection = http.client.HTTPSConnection(self.name, self.port, timeout=STEP_TIMEOUT_S, context=self.tls())
         connection.sock = self.connect()  # to its address, whatever the name resolves to
-        try:
-            connection.request("GET", path, headers=headers or {})
-            response = connection.getresponse()
-            return response.status, dict(response.getheaders()), response.read()
-        finally:
-            connection.close()
+        return exchange(connection, path, headers=headers)
 
     def spki_hash(self):
         """The certificate's public key as Chromium's
