@@ -254,6 +254,57 @@ class ProxyTest(LogViewTestCase):
             answer = b"".join(iter(lambda: connection.recv(65536), b""))
         self.assertTrue(answer.startswith(b"HTTP/1.1 400 "), answer[:200])
 
+    def test_the_limit_of_connections_waiting_per_address_falls_on_the_clients_behind_the_proxy(self):
+        # log-view on every address, its trusted proxy 127.0.0.1. Past 16
+        # connections from one address waiting for a request, the one that has
+        # waited longest is closed: never the proxy's, which every client shares.
+        view = self.start_log_view("--bind", "0.0.0.0", "--trusted-proxy", "127.0.0.1")
+        head = f"GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:{view.port}\r\nAuthorization: Bearer {view.token}\r\n"
+
+        def connections(count):
+            opened = [socket.create_connection(("127.0.0.1", view.port), timeout=STEP_TIMEOUT_S)
+                      for _ in range(count)]
+            for connection in opened:
+                self.addCleanup(connection.close)
+            return opened
+
+        def answer(connection):
+            """The status line of the next answer on `connection`; b"" once log-view has closed it."""
+            received = b""
+            while b"\r\n\r\n" not in received:
+                piece = connection.recv(65536)
+                if not piece:
+                    return b""
+                received += piece
+            length = int(re.search(rb"Content-Length: (\d+)", received).group(1))
+            while len(received.split(b"\r\n\r\n", 1)[1]) < length:
+                received += connection.recv(65536)
+            return received.split(b"\r\n", 1)[0]
+
+        def served():
+            """Once log-view has answered a request from another address, it
+            has taken in every connection made before it."""
+            login = {"Host": f"{NAME}:{view.port}", **bearer(view.token)}
+            self.assertEqual(get(ADDRESS, view.port, "/api/status", login, source=OTHER_ADDRESS)[0], 200)
+        # Twenty from the proxy, each with half its request sent: all answered once whole.
+        proxied = connections(20)
+        for connection in proxied:
+            connection.sendall(head.encode())
+        served()
+        for connection in proxied:
+            connection.sendall(b"X-Forwarded-For: 192.0.2.7\r\n\r\n")
+        self.assertEqual([answer(connection) for connection in proxied], [b"HTTP/1.1 200 OK"] * 20)
+        # Each now waits for its next request as the client the proxy named:
+        # the seventeenth such wait closes the longest waiting, that client's.
+        kept = connections(17)
+        for connection in kept:
+            connection.sendall(f"{head}X-Forwarded-For: 192.0.2.8\r\n\r\n".encode())
+            self.assertEqual(answer(connection), b"HTTP/1.1 200 OK")
+        served()
+        for connection in kept:
+            connection.sendall(f"{head}\r\n".encode())
+        self.assertEqual([answer(connection) for connection in kept], [b""] + [b"HTTP/1.1 200 OK"] * 16)
+
     def test_the_live_stream_comes_through_as_it_is_sent(self):
         # Each update reaches the browser while the stream is open: a proxy
         # that held them back to fill a buffer would pass on none of these.
