@@ -30,7 +30,8 @@ const char kUsage[] = "Usage: log-view [options] [LOG]\n"
                       "\"Authorization: Bearer TOKEN\".\n"
                       "The first line printed is the page's address (with a random token, that too).\n"
                       "Ctrl+C stops it.\n"
-                      "Exit status: 0 stopped, 1 could not serve (the port taken), 2 wrong usage.\n";
+                      "Exit status: 0 stopped, 1 could not serve (the port taken, the token file refused),\n"
+                      "2 wrong usage.\n";
 
 namespace {
 
