@@ -31,8 +31,11 @@ protected:
 // places waiting, so that one machine's trickle closes no other's connections.
 class ClientPool {
 public:
-    // Pages and downloads alike; past this a connection must make room or be turned away.
-    static constexpr std::size_t kMaxClients = 64;
+    // Pages and downloads alike; past this a connection must make room or be
+    // turned away. A lab's hundred pages open at once, each with its live
+    // stream and a zoom or download under way, fit with room to spare; each
+    // is a socket and a few kilobytes.
+    static constexpr std::size_t kMaxClients = 256;
     // A browser opens six connections to a server at most.
     static constexpr std::size_t kMaxWaitingPerAddress = 16;
 

@@ -17,6 +17,7 @@ from log_view_kit import (LOG_VIEW, EventStream, LogView, LogViewTestCase, STEP_
                           http_request, reading_lines, stop_process, wait_for, wait_until)
 
 SAMPLE = [(2350, 42), (2345, 7), (0, 0), (1638300, 255), (2000, 100)]
+MAX_CLIENTS = 256  # the connections log-view serves at once (ClientPool::kMaxClients)
 
 
 class CsvTest(LogViewTestCase):
@@ -473,7 +474,7 @@ class SecurityTest(LogViewTestCase):
             self.assertEqual(self.view.status()["count"], total)
             # Then more such pages, up to the bound: a connection still waiting
             # for its request would give up its place, these do not.
-            stall(24)
+            stall(MAX_CLIENTS - 40)
             self.assertTrue(wait_for_busy(self.view.port, host), "log-view took in more clients than it serves")
         finally:
             for connection in stalled:
