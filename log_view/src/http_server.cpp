@@ -42,6 +42,7 @@ HttpServer::HttpServer(net::io_context& io, const Tcp::endpoint& endpoint, Event
 void HttpServer::start(const Routes& routes)
 {
     routes_ = &routes;
+    // The pool knows the trusted proxy, which the routes know.
     clients_ = std::make_shared<ClientPool>(routes.trustedProxy());
     acceptNext();
 }
@@ -65,9 +66,10 @@ void HttpServer::acceptNext()
         if (clients_->full()) {
             turnAway(std::move(socket));
         } else {
+            sendAtOnce(socket);
             beast::error_code gone;  // a client already gone counts under no address
             const net::ip::address from = socket.remote_endpoint(gone).address();
-            serveConnection(std::move(socket), ClientSlot(clients_, from), *routes_, events_, follower_);
+            serveConnection(std::move(socket), ClientSlot(clients_, from), *routes_, events_, follower_, readBack_);
         }
         acceptNext();
     });

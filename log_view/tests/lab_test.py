@@ -254,56 +254,49 @@ class ProxyTest(LogViewTestCase):
             answer = b"".join(iter(lambda: connection.recv(65536), b""))
         self.assertTrue(answer.startswith(b"HTTP/1.1 400 "), answer[:200])
 
-    def test_the_limit_of_connections_waiting_per_address_falls_on_the_clients_behind_the_proxy(self):
-        # log-view on every address, its trusted proxy 127.0.0.1. Past 16
-        # connections from one address waiting for a request, the one that has
-        # waited longest is closed: never the proxy's, which every client shares.
+    def test_the_proxys_connections_are_never_the_ones_closed_for_room(self):
+        # log-view on every address, its trusted proxy 127.0.0.1. With every
+        # place for a request taken by connections still sending theirs, a new
+        # one makes room by closing one of the address that holds the most:
+        # never the proxy's, which every client behind it shares, and which
+        # passes a request on only once it has it whole.
         view = self.start_log_view("--bind", "0.0.0.0", "--trusted-proxy", "127.0.0.1")
         head = f"GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:{view.port}\r\nAuthorization: Bearer {view.token}\r\n"
 
-        def connections(count):
-            opened = [socket.create_connection(("127.0.0.1", view.port), timeout=STEP_TIMEOUT_S)
-                      for _ in range(count)]
+        def connections(count, address, source):
+            opened = [socket.create_connection((address, view.port), timeout=STEP_TIMEOUT_S,
+                                               source_address=(source, 0)) for _ in range(count)]
             for connection in opened:
                 self.addCleanup(connection.close)
+                connection.sendall(head.encode())
             return opened
 
         def answer(connection):
-            """The status line of the next answer on `connection`; b"" once log-view has closed it."""
+            """The status line of the answer on `connection`; b"" when log-view closed it unanswered."""
             received = b""
-            while b"\r\n\r\n" not in received:
-                piece = connection.recv(65536)
-                if not piece:
-                    return b""
-                received += piece
-            length = int(re.search(rb"Content-Length: (\d+)", received).group(1))
-            while len(received.split(b"\r\n\r\n", 1)[1]) < length:
-                received += connection.recv(65536)
+            try:
+                while b"\r\n" not in received:
+                    piece = connection.recv(65536)
+                    if not piece:
+                        return b""
+                    received += piece
+            except ConnectionResetError:
+                return b""
             return received.split(b"\r\n", 1)[0]
 
-        def served():
-            """Once log-view has answered a request from another address, it
-            has taken in every connection made before it."""
-            login = {"Host": f"{NAME}:{view.port}", **bearer(view.token)}
-            self.assertEqual(get(ADDRESS, view.port, "/api/status", login, source=OTHER_ADDRESS)[0], 200)
-        # Twenty from the proxy, each with half its request sent: all answered once whole.
-        proxied = connections(20)
-        for connection in proxied:
-            connection.sendall(head.encode())
-        served()
-        for connection in proxied:
-            connection.sendall(b"X-Forwarded-For: 192.0.2.7\r\n\r\n")
-        self.assertEqual([answer(connection) for connection in proxied], [b"HTTP/1.1 200 OK"] * 20)
-        # Each now waits for its next request as the client the proxy named:
-        # the seventeenth such wait closes the longest waiting, that client's.
-        kept = connections(17)
-        for connection in kept:
-            connection.sendall(f"{head}X-Forwarded-For: 192.0.2.8\r\n\r\n".encode())
-            self.assertEqual(answer(connection), b"HTTP/1.1 200 OK")
-        served()
-        for connection in kept:
-            connection.sendall(f"{head}\r\n".encode())
-        self.assertEqual([answer(connection) for connection in kept], [b""] + [b"HTTP/1.1 200 OK"] * 16)
+        requests = 128  # the places for a request (ClientPool::kMaxRequests)
+        proxied = connections(100, "127.0.0.1", "127.0.0.1")
+        others = connections(requests - len(proxied), ADDRESS, OTHER_ADDRESS)
+        login = {"Host": f"{NAME}:{view.port}", **bearer(view.token)}
+        self.assertEqual(get(ADDRESS, view.port, "/api/status", login, source=OTHER_ADDRESS)[0], 200)
+        for connection in proxied + others:
+            try:
+                connection.sendall(b"X-Forwarded-For: 192.0.2.7\r\nConnection: close\r\n\r\n")
+            except OSError:
+                pass  # closed for room: its answer says so
+        self.assertEqual([answer(connection) for connection in proxied], [b"HTTP/1.1 200 OK"] * len(proxied))
+        self.assertEqual([answer(connection) for connection in others],
+                         [b""] + [b"HTTP/1.1 200 OK"] * (len(others) - 1))
 
     def test_the_live_stream_comes_through_as_it_is_sent(self):
         # Each update reaches the browser while the stream is open: a proxy
@@ -341,15 +334,21 @@ class PrometheusTest(LogViewTestCase):
         os.chmod(token_file, 0o600)
         self.write_log(reading_lines(SAMPLE))
         view = self.start_log_view("--bind", "0.0.0.0", "--token-file", token_file)
-        # The shipped configuration, its targets this PC by its two names, and
-        # one more job without the token.
+        # The shipped configuration with its lab lines taken out of their
+        # comments, its targets this PC by its two names and by an alias it
+        # was not told of, and one more job without the token.
         with open(os.path.join(PROMETHEUS_CONFIG, "prometheus.yml")) as shipped:
             config = shipped.read()
+        commented = "".join(f"      # {line}\n" for line in ("- targets: [\"{}:8740\"]", "  labels:", "    board: {}"))
         for shipped_text, here in [
             ("scrape_interval: 5s", "scrape_interval: 1s"),
-            ('["bench-1:8740"]', f'["{NAME}:{view.port}"]'),
-            ('["bench-2.lab.example.org:8740"]', f'["{QUALIFIED_NAME}:{view.port}"]'),
-            ('["localhost:8740"]', f'["{ALIAS}:{view.port}"]'),
+            ("    # authorization:\n    #   type: Bearer\n    #   credentials_file: log-view.token\n",
+             "    authorization:\n      type: Bearer\n      credentials_file: log-view.token\n"),
+            (commented.format("bench-1", "bench-1"), commented.format(NAME, "bench-1").replace("# ", "")
+             .replace(":8740", f":{view.port}")),
+            (commented.format("bench-2.lab.example.org", "bench-2"),
+             commented.format(QUALIFIED_NAME, "bench-2").replace("# ", "").replace(":8740", f":{view.port}")),
+            ('["127.0.0.1:8740"]', f'["{ALIAS}:{view.port}"]'),
         ]:
             self.assertIn(shipped_text, config)
             config = config.replace(shipped_text, here)
