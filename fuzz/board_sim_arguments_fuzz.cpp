@@ -1,11 +1,10 @@
 // board-sim's command line: any arguments are either refused with a reason
 // or make a board that the same board, written plainly (its bytes as --hex,
-// or its generator's numbers), makes again; and --hex takes exactly the
-// bytes written as two hex digits each, with separators only between them.
+// its file, or its generator's numbers), makes again; and --hex takes exactly
+// the bytes written as two hex digits each, with separators only between them.
 //
-// Input: the arguments, each ended by a NUL byte. The value of every --file
-// is replaced by a small file of the fuzzer's own: no input may make it
-// read anything else.
+// Input: the arguments, each ended by a NUL byte. A --file is only named by
+// the command line, never read there.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -19,25 +18,13 @@
 
 namespace {
 
-constexpr char kFileBytes[] = "\xEB\x40\x2A";
-
-const std::string& readingsFile()
-{
-    static const std::string kPath = [] {
-        std::string file = fuzz::scratchFolder() + "/readings.bin";
-        fuzz::writeFile(file, kFileBytes);
-        return file;
-    }();
-    return kPath;
-}
-
 // The options, or nullopt with `error` saying why they are refused.
 std::optional<Options> parse(std::vector<std::string> arguments, std::string& error)
 {
     std::string program = "board-sim";
     std::vector<char*> argv = fuzz::argvOf(program, arguments);
     try {
-        return parseOptions(static_cast<int>(argv.size() - 1), argv.data());
+        return parseOptions(static_cast<int>(argv.size() - 2), argv.data() + 1);
     } catch (const tool_arguments::UsageError& wrongUsage) {
         error = wrongUsage.what();
         return std::nullopt;
@@ -100,8 +87,14 @@ std::vector<std::string> plainArguments(const Options& options)
         arguments.insert(arguments.end(), {"--hex", asHex(*options.bytes)});
         return arguments;
     }
+    if (options.bytesFile) {
+        arguments.insert(arguments.end(), {"--file", *options.bytesFile});
+        return arguments;
+    }
+    const DecimalPlaces& places = options.decimalPlaces;
     arguments.insert(arguments.end(),
-                     {"--rate", plainRate(options.readingsPerSecond), "--seed", std::to_string(options.seed)});
+                     {"--rate", plainRate(options.readingsPerSecond), "--seed", std::to_string(options.seed),
+                      "--decimals", places.inTurn ? std::string("cycle") : std::to_string(places.count)});
     if (options.count) {
         arguments.insert(arguments.end(), {"--count", std::to_string(*options.count)});
     }
@@ -123,7 +116,7 @@ void checkHexValues(const std::vector<std::string>& arguments, const std::option
         const std::optional<std::vector<std::uint8_t>> expected = hexBytes(value);
         if (options) {
             fuzz::require(expected == options->bytes, "--hex took other bytes from \"" + value + "\"");
-        } else if (error.rfind("--hex: ", 0) == 0) {
+        } else if (error == "--hex: not hex bytes, two digits each: " + value) {
             fuzz::require(!expected, "--hex refused good bytes: \"" + value + "\"");
         }
         return;  // a second --hex is refused as given twice
@@ -135,12 +128,7 @@ void checkHexValues(const std::vector<std::string>& arguments, const std::option
 // NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> arguments = fuzz::argumentsOf(fuzz::asText(data, size));
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--file") {
-            arguments[i + 1] = readingsFile();
-        }
-    }
+    const std::vector<std::string> arguments = fuzz::argumentsOf(fuzz::asText(data, size));
     std::string error;
     const std::optional<Options> options = parse(arguments, error);
     fuzz::require(options.has_value() == error.empty(), "a refusal with no reason, or a reason with no refusal");
@@ -151,8 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string plainError;
     const std::optional<Options> plain = parse(plainArguments(*options), plainError);
     fuzz::require(plain && plain->linkPath == options->linkPath && plain->bytes == options->bytes &&
+                      plain->bytesFile == options->bytesFile &&
                       plain->readingsPerSecond == options->readingsPerSecond && plain->count == options->count &&
-                      (options->bytes || plain->seed == options->seed),
+                      (options->bytes || options->bytesFile ||
+                       (plain->seed == options->seed && plain->decimalPlaces == options->decimalPlaces)),
                   "the board read does not read back the same: " + plainError);
     return 0;
 }

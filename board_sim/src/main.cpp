@@ -2,25 +2,26 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <initializer_list>
 #include <iostream>
 #include <stdexcept>
 #include <unistd.h>
 
 #include "board_sim/pty_board.h"
+#include "bytes_file.h"
 #include "device_link.h"
 #include "options.h"
 #include "reading_format/wire_record.h"
 #include "reading_generator.h"
 #include "standard_descriptors/standard_descriptors.h"
+#include "tool_arguments/program_shell.h"
 #include "version/project_version.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
-constexpr int kExitFailure = 1;
+constexpr tool_arguments::Program kProgram = {"board-sim", kUsage, kProjectVersion};
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
 // The longest a paced wait sleeps before it looks at the stop flag again.
 constexpr long long kStopLookNanoseconds = 50'000'000;
@@ -78,7 +79,7 @@ void sleepUntil(const timespec& due)
 // (true) or a stop is asked for (false); a line that fails throws.
 bool sendGeneratedReadings(PtyBoard& board, const Options& options)
 {
-    ReadingGenerator generator(options.seed);
+    ReadingGenerator generator(options.seed, options.decimalPlaces);
     bool paced = options.readingsPerSecond > 0;
     auto interval = paced ? static_cast<long long>(kNanosecondsPerSecond / options.readingsPerSecond) : 0;
     timespec due{};
@@ -106,21 +107,28 @@ void showDevice(const std::string& device)
     }
 }
 
-int runBoard(const Options& options)
+// Every failure is thrown to the shell, which says it, with the link
+// removed on the way out.
+void runBoard(const Options& options)
 {
+    // Read before the board is made: a file that cannot be sent fails the
+    // run before a monitor is told of a device.
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        options.bytesFile ? readBytesFile(*options.bytesFile) : options.bytes;
+    // Before the link is made, so that no stop can leave it behind.
+    catchStopSignals();
     PtyBoard board = PtyBoard::create();
     board.stopWhen(stopRequested);
     // Declared after the board: removed first, while the device still exists.
     DeviceLink link;
     link.make(options.linkPath, board.devicePath());
     showDevice(board.devicePath());
-    bool sentAll = options.bytes ? board.send(*options.bytes) : sendGeneratedReadings(board, options);
+    bool sentAll = bytes ? board.send(*bytes) : sendGeneratedReadings(board, options);
     if (sentAll) {
         board.waitUntilRead();
     }
     link.remove();
     board.hangUp();
-    return 0;
 }
 
 }  // namespace
@@ -130,30 +138,7 @@ int main(int argc, char** argv)
     // Before the pty is opened: with standard output closed it would take
     // its number, and the banner would go down the line as readings.
     if (!openMissingStandardDescriptors()) {
-        return kExitFailure;
+        return EXIT_FAILURE;
     }
-    Options options;
-    try {
-        options = parseOptions(argc, argv);
-    } catch (const tool_arguments::UsageError& wrongUsage) {
-        std::cerr << "board-sim: " << wrongUsage.what() << "\n\n" << kUsage;
-        return kExitUsage;
-    }
-    if (options.showHelp) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (options.showVersion) {
-        std::cout << "board-sim " << kProjectVersion << '\n';
-        return 0;
-    }
-    // Before the link is made, so that no stop can leave it behind.
-    catchStopSignals();
-    try {
-        return runBoard(options);
-    } catch (const std::exception& failure) {
-        // Every failure ends here, also so that the link is removed on the way out.
-        std::cerr << "board-sim: " << failure.what() << '\n';
-        return kExitFailure;
-    }
+    return tool_arguments::toolMain(kProgram, argc, argv, parseOptions, runBoard);
 }

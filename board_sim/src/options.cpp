@@ -2,35 +2,35 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <set>
+#include <string_view>
 #include <type_traits>
-#include <unistd.h>
 
-const char kUsage[] = "Usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N]]\n"
-                      "\n"
-                      "Plays the temperature board on a new pseudo-terminal. The first line printed\n"
-                      "is the device to open (for the monitor: COM1_DEVICE=<device>).\n"
-                      "\n"
-                      "  --link PATH   also make PATH a symbolic link to the device (removed at exit)\n"
-                      "  --hex BYTES   send these bytes, two hex digits each: \"EB 40 2A\" or EB402A\n"
-                      "  --file FILE   send the bytes of FILE as they are (at most 256 MiB)\n"
-                      "  --rate N      generated readings per second, 0.01 to 1000000, or 0: as fast as\n"
-                      "                possible (default 4)\n"
-                      "  --count N     stop after N generated readings, 0 to 1000000000000 (default:\n"
-                      "                until interrupted)\n"
-                      "  --seed N      seed of the generated readings, 0 to 4294967295 (default 1)\n"
-                      "  -h, --help    show this text\n"
-                      "  --version     show the version\n"
-                      "\n"
-                      "Numbers are plain decimals (digits, and for --rate a point and more digits).\n"
-                      "Given bytes or a counted run end with a hang-up, once every byte has been read.\n"
-                      "SIGINT, SIGTERM and SIGHUP stop it; the link is removed at every exit while it\n"
-                      "still leads to this board's device.\n";
+const char kUsage[] =
+    "Usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N] [--decimals D]]\n"
+    "Play the temperature board on a new pseudo-terminal. The first line printed is\n"
+    "the device to open (for the monitor: COM1_DEVICE=<device>).\n"
+    "\n"
+    "  --link PATH   also make PATH a symbolic link to the device (removed at exit)\n"
+    "  --hex BYTES   send these bytes, two hex digits each: \"EB 40 2A\" or EB402A\n"
+    "  --file FILE   send the bytes of FILE as they are (at most 256 MiB)\n"
+    "  --rate N      generated readings per second, 0.01 to 1000000, or 0: as fast as\n"
+    "                possible (default 4)\n"
+    "  --count N     stop after N generated readings, 0 to 1000000000000 (default:\n"
+    "                until interrupted)\n"
+    "  --seed N      seed of the generated readings, 0 to 4294967295 (default 1)\n"
+    "  --decimals D  decimal places of the generated temperatures: 0, 1 or 2\n"
+    "                (default 2), or cycle: 2, 2, 1, 2, 2, 1, 2, 0 in turn\n"
+    "  -h, --help    show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "Numbers are plain decimals (digits, and for --rate a point and more digits).\n"
+    "Given bytes or a counted run end with a hang-up, once every byte has been read.\n"
+    "SIGINT, SIGTERM and SIGHUP stop it; the link is removed at every exit while it\n"
+    "still leads to this board's device.\n"
+    "Exit status: 0 the board ran to its end or was stopped, 1 it could not run\n"
+    "(a file unreadable, no link, the line failed), 2 wrong usage.\n";
 
 using tool_arguments::UsageError;
 
@@ -40,32 +40,18 @@ constexpr int kHexBase = 16;
 constexpr double kLowestRate = 0.01;
 constexpr double kHighestRate = 1'000'000;
 constexpr std::uint64_t kHighestCount = 1'000'000'000'000;
-// Every option takes a value. Given bytes (--hex or --file) and generated
-// readings (--rate, --count, --seed) are two different boards: one run plays
-// one of them, so mixing them is refused rather than half of it ignored.
-constexpr const char* kGivenBytesOptions[] = {"--hex", "--file"};
-constexpr const char* kGeneratorOptions[] = {"--rate", "--count", "--seed"};
-constexpr const char* kOtherOptions[] = {"--link"};
+// Three places would not fit 20 degrees in the word's 14 bits.
+constexpr unsigned kMostDecimalPlaces = 2;
+constexpr std::string_view kDecimalPlacesInTurn = "cycle";
+// Given bytes (--hex or --file) and generated readings (--rate, --count,
+// --seed, --decimals) are two different boards: one run plays one of them, so
+// mixing them is refused rather than half of it ignored.
+constexpr std::string_view kGivenBytesOptions[] = {"--hex", "--file"};
 
-bool isOneOf(const std::string& name, const char* const* first, const char* const* last)
+bool isGivenBytesOption(std::string_view name)
 {
-    return std::find(first, last, name) != last;
-}
-
-bool isGivenBytesOption(const std::string& name)
-{
-    return isOneOf(name, std::begin(kGivenBytesOptions), std::end(kGivenBytesOptions));
-}
-
-bool isGeneratorOption(const std::string& name)
-{
-    return isOneOf(name, std::begin(kGeneratorOptions), std::end(kGeneratorOptions));
-}
-
-bool isKnownOption(const std::string& name)
-{
-    return isGivenBytesOption(name) || isGeneratorOption(name) ||
-           isOneOf(name, std::begin(kOtherOptions), std::end(kOtherOptions));
+    return std::find(std::begin(kGivenBytesOptions), std::end(kGivenBytesOptions), name) !=
+           std::end(kGivenBytesOptions);
 }
 
 bool isByteSeparator(char c)
@@ -76,7 +62,7 @@ bool isByteSeparator(char c)
 // Each byte is two hex digits written together ("EB 40 2A", "EB402A"); what
 // separates bytes may come only between them, so "1 2 3 4" is refused
 // rather than read as 12 34.
-std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text)
+std::optional<std::vector<std::uint8_t>> parseHex(std::string_view text)
 {
     std::vector<std::uint8_t> bytes;
     std::size_t i = 0;
@@ -85,58 +71,15 @@ std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text)
             ++i;
             continue;
         }
-        if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
+        std::uint8_t byte = 0;
+        const char* pair = text.data() + i;
+        if (i + 1 >= text.size() || !std::isxdigit(static_cast<unsigned char>(pair[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(pair[1]))) {
             return std::nullopt;
         }
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, kHexBase)));
+        std::from_chars(pair, pair + 2, byte, kHexBase);
+        bytes.push_back(byte);
         i += 2;
-    }
-    return bytes;
-}
-
-// A readings file is held whole before it is sent; anything larger is taken
-// for a mistake (a device such as /dev/zero, say) rather than filling memory.
-constexpr std::size_t kMostFileBytes = std::size_t{256} << 20;
-constexpr std::size_t kFileChunkBytes = 65536;
-
-std::string cannotRead(const std::string& path, int errorNumber)
-{
-    return "--file: cannot read " + path + ": " + std::strerror(errorNumber);
-}
-
-ssize_t readRetrying(int fd, std::uint8_t* buffer, std::size_t size)
-{
-    ssize_t count = 0;
-    while ((count = read(fd, buffer, size)) < 0 && errno == EINTR) {
-    }
-    return count;
-}
-
-// The bytes of the file at `path` (a pipe or a device will do); throws when
-// it cannot be read whole (a folder, an I/O error).
-std::vector<std::uint8_t> readFileBytes(const std::string& path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd == -1) {
-        throw UsageError(cannotRead(path, errno));
-    }
-    std::string error;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[kFileChunkBytes];
-    ssize_t count = 0;
-    while (error.empty() && (count = readRetrying(fd, chunk, sizeof chunk)) > 0) {
-        if (bytes.size() + static_cast<std::size_t>(count) > kMostFileBytes) {
-            error = "--file: " + path + " holds more than " + std::to_string(kMostFileBytes >> 20) + " MiB";
-        }
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    if (count < 0) {
-        error = cannotRead(path, errno);
-    }
-    close(fd);
-    if (!error.empty()) {
-        throw UsageError(error);
     }
     return bytes;
 }
@@ -149,7 +92,7 @@ bool isDigit(char c)
 // Digits, then at most a point with more digits: "4", "0.25". No sign, no
 // spaces, no exponent, no hex, no "nan" or "inf", so that what is given is
 // exactly what is meant.
-bool isPlainDecimal(const std::string& text, bool fractionAllowed)
+bool isPlainDecimal(std::string_view text, bool fractionAllowed)
 {
     std::size_t i = 0;
     while (i < text.size() && isDigit(text[i])) {
@@ -171,7 +114,7 @@ bool isPlainDecimal(const std::string& text, bool fractionAllowed)
 }
 
 template <typename Number>
-std::optional<Number> parseDecimal(const std::string& text, Number lowest, Number highest)
+std::optional<Number> parseDecimal(std::string_view text, Number lowest, Number highest)
 {
     if (!isPlainDecimal(text, std::is_floating_point_v<Number>)) {
         return std::nullopt;
@@ -186,7 +129,7 @@ std::optional<Number> parseDecimal(const std::string& text, Number lowest, Numbe
 
 // 0 means as fast as the line takes them; any other rate is a reading at
 // least every 100 seconds and at most a million a second.
-std::optional<double> parseRate(const std::string& text)
+std::optional<double> parseRate(std::string_view text)
 {
     std::optional<double> rate = parseDecimal(text, 0.0, kHighestRate);
     if (rate && *rate != 0 && *rate < kLowestRate) {
@@ -195,94 +138,108 @@ std::optional<double> parseRate(const std::string& text)
     return rate;
 }
 
+std::optional<DecimalPlaces> parseDecimalPlaces(std::string_view text)
+{
+    if (text == kDecimalPlacesInTurn) {
+        return DecimalPlaces{true, 0};
+    }
+    const std::optional<unsigned> count = parseDecimal(text, 0U, kMostDecimalPlaces);
+    if (!count) {
+        return std::nullopt;
+    }
+    return DecimalPlaces{false, *count};
+}
+
 // What a wrong value is refused with: the option, what it takes, the value.
 template <typename Value>
-Value validOrRefused(const std::optional<Value>& value, const std::string& refusal)
+Value validOrRefused(const std::optional<Value>& value, std::string_view refusal, std::string_view text)
 {
     if (!value) {
-        throw UsageError(refusal);
+        throw UsageError(std::string(refusal) + std::string(text));
     }
     return *value;
 }
 
-// Applies one option with its value; throws when the value is wrong.
-void applyOption(Options& options, const std::string& name, const std::string& value)
-{
-    if (name == "--link") {
-        options.linkPath = value;
-    } else if (name == "--hex") {
-        options.bytes = validOrRefused(parseHex(value), "--hex: not hex bytes, two digits each: " + value);
-    } else if (name == "--file") {
-        options.bytes = readFileBytes(value);
-    } else if (name == "--rate") {
-        options.readingsPerSecond = validOrRefused(
-            parseRate(value), "--rate: not 0 or a number of readings per second from 0.01 to 1000000: " + value);
-    } else if (name == "--count") {
-        options.count = validOrRefused(parseDecimal<std::uint64_t>(value, 0, kHighestCount),
-                                       "--count: not a whole number from 0 to 1000000000000: " + value);
-    } else if (name == "--seed") {
-        options.seed = validOrRefused(parseDecimal<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max()),
-                                      "--seed: not a whole number from 0 to 4294967295: " + value);
-    } else {
-        throw UsageError("unknown option: " + name);
+// Which of the two boards the options given so far ask for, so that the
+// first option of the other board is refused, naming both.
+class BoardKind {
+public:
+    // Notes `name`; throws when it is of the other board than one given before.
+    void note(std::string_view name)
+    {
+        const bool givenBytes = isGivenBytesOption(name);
+        if (givenBytes && !bytesOption_.empty()) {
+            throw UsageError(std::string(name) + ": cannot be given with " + bytesOption_);
+        }
+        if (givenBytes && !generatorOption_.empty()) {
+            throw UsageError(generatorOption_ + ": is for generated readings, not with " + std::string(name));
+        }
+        if (!givenBytes && !bytesOption_.empty()) {
+            throw UsageError(std::string(name) + ": is for generated readings, not with " + bytesOption_);
+        }
+        if (givenBytes) {
+            bytesOption_ = std::string(name);
+        } else if (generatorOption_.empty()) {
+            generatorOption_ = std::string(name);
+        }
     }
-}
 
-// Notes `name` as the run's source of bytes or as a generator option; throws
-// when it clashes with one given before it.
-void fitEarlierOptions(const std::string& name, std::string& bytesOption, std::string& generatorOption)
-{
-    if (isGivenBytesOption(name)) {
-        if (!bytesOption.empty()) {
-            throw UsageError(name + " cannot be given with " + bytesOption);
-        }
-        if (!generatorOption.empty()) {
-            throw UsageError(generatorOption + " is for generated readings, not with " + name);
-        }
-        bytesOption = name;
-    } else if (isGeneratorOption(name)) {
-        if (!bytesOption.empty()) {
-            throw UsageError(name + " is for generated readings, not with " + bytesOption);
-        }
-        if (generatorOption.empty()) {
-            generatorOption = name;
-        }
-    }
-}
+private:
+    std::string bytesOption_;      // the --hex or --file given, if any
+    std::string generatorOption_;  // the first generator option given, if any
+};
 
 }  // namespace
 
-Options parseOptions(int argc, char** argv)
+Options parseOptions(int count, const char* const* arguments)
 {
     Options options;
-    std::string bytesOption;      // the --hex or --file given, if any
-    std::string generatorOption;  // the first of --rate, --count, --seed given
-    std::set<std::string> given;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        if (name == "-h" || name == "--help") {
-            options.showHelp = true;
-            return options;
-        }
-        if (name == "--version") {
-            options.showVersion = true;
-            return options;
-        }
-        if (name.rfind("--", 0) != 0 || name == "--") {
-            throw UsageError("unexpected argument: " + name);
-        }
-        if (!isKnownOption(name)) {
-            throw UsageError("unknown option: " + name);
-        }
-        // A second --hex or --rate would silently undo the first.
-        if (!given.insert(name).second) {
-            throw UsageError(name + " is given twice");
-        }
-        fitEarlierOptions(name, bytesOption, generatorOption);
-        if (i + 1 >= argc) {
-            throw UsageError(name + " needs a value");
-        }
-        applyOption(options, name, argv[++i]);
+    BoardKind kind;
+    // Each option's value is taken where it stands, so that the first thing
+    // wrong is the one said.
+    auto option = [&kind](std::string_view name, auto take) {
+        return tool_arguments::ValueOption{name, [&kind, name, take](std::string_view value) {
+                                               kind.note(name);
+                                               take(value);
+                                           }};
+    };
+    const tool_arguments::Arguments given = tool_arguments::parseArguments(
+        count, arguments,
+        {
+            {"--link", [&options](std::string_view value) { options.linkPath = std::string(value); }},
+            option("--hex",
+                   [&options](std::string_view value) {
+                       options.bytes =
+                           validOrRefused(parseHex(value), "--hex: not hex bytes, two digits each: ", value);
+                   }),
+            option("--file", [&options](std::string_view value) { options.bytesFile = std::string(value); }),
+            option("--rate",
+                   [&options](std::string_view value) {
+                       options.readingsPerSecond = validOrRefused(
+                           parseRate(value),
+                           "--rate: not 0 or a number of readings per second from 0.01 to 1000000: ", value);
+                   }),
+            option("--count",
+                   [&options](std::string_view value) {
+                       options.count = validOrRefused(parseDecimal<std::uint64_t>(value, 0, kHighestCount),
+                                                      "--count: not a whole number from 0 to 1000000000000: ", value);
+                   }),
+            option("--seed",
+                   [&options](std::string_view value) {
+                       options.seed = validOrRefused(
+                           parseDecimal<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max()),
+                           "--seed: not a whole number from 0 to 4294967295: ", value);
+                   }),
+            option("--decimals",
+                   [&options](std::string_view value) {
+                       options.decimalPlaces =
+                           validOrRefused(parseDecimalPlaces(value), "--decimals: not 0, 1, 2 or cycle: ", value);
+                   }),
+        });
+    if (!given.files.empty()) {
+        throw UsageError(given.files.front() + ": not an option (a file to send is given with --file)");
     }
+    options.showHelp = given.showHelp;
+    options.showVersion = given.showVersion;
     return options;
 }

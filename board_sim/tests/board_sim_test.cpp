@@ -1,5 +1,6 @@
 // board-sim with the real monitor on the other end, as in the README's demo.
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -53,11 +54,78 @@ TEST(BoardSim, GeneratesPlausibleReadingsThatTheMonitorShowsAndLogs)
     EXPECT_GT(distinctValues.size(), 1u) << "the 8-bit value never changed";
 }
 
+// The temperature lines of a log as the monitor wrote them ("23.50"), in order.
+std::vector<std::string> temperaturesOf(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::vector<std::string> temperatures;
+    std::string temperature;
+    std::string value;
+    while (std::getline(lines, temperature) && std::getline(lines, value)) {
+        temperatures.push_back(temperature);
+    }
+    return temperatures;
+}
+
+// A real board sends every reading with one count of decimal places, and
+// its temperature drifts: no reading falls away from the one before it. The
+// cycle through the counts, which a test of what reads them wants, is asked
+// for. The monitor logs two decimals whatever the count: the places not sent
+// are zeros there.
+TEST(BoardSim, GeneratesOneCountOfDecimalPlacesUnlessAskedForTheCycle)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<unsigned> places;  // of reading i: places[i % size]
+    };
+    const Case cases[] = {
+        {{}, {2}},
+        {{"--decimals", "2"}, {2}},
+        {{"--decimals", "1"}, {1}},
+        {{"--decimals", "0"}, {0}},
+        {{"--decimals", "cycle"}, {2, 2, 1, 2, 2, 1, 2, 0}},
+    };
+    constexpr int kCount = 2000;
+    constexpr double kLargestStep = 0.05;
+    std::vector<std::string> byDefault;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments.empty() ? "by default" : test.arguments[1]);
+        std::vector<std::string> arguments = {"--count", std::to_string(kCount), "--rate", "0", "--seed", "7"};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+        const std::vector<std::string> temperatures = temperaturesOf(runBoardSimAndMonitor(arguments).log);
+        ASSERT_EQ(temperatures.size(), static_cast<std::size_t>(kCount));
+        if (test.arguments.empty()) {
+            byDefault = temperatures;
+        }
+
+        std::vector<bool> lastPlaceUsed(3, false);
+        for (std::size_t i = 0; i < temperatures.size(); ++i) {
+            const std::string& text = temperatures[i];
+            const unsigned places = test.places[i % test.places.size()];
+            for (unsigned place = places + 1; place <= 2; ++place) {
+                ASSERT_EQ(text[text.size() - 3 + place], '0') << "reading " << i << ": " << text;
+            }
+            lastPlaceUsed[places] = lastPlaceUsed[places] || (places > 0 && text[text.size() - 3 + places] != '0');
+        }
+        for (unsigned places : test.places) {
+            EXPECT_TRUE(places == 0 || lastPlaceUsed[places]) << "no reading uses its place " << places;
+        }
+    }
+    const std::vector<std::string>& drift = byDefault;
+    for (std::size_t i = 1; i < drift.size(); ++i) {
+        ASSERT_LE(std::abs(std::stod(drift[i]) - std::stod(drift[i - 1])), kLargestStep)
+            << "reading " << i << ": " << drift[i - 1] << " then " << drift[i];
+    }
+    const auto [lowest, highest] = std::minmax_element(
+        drift.begin(), drift.end(), [](const auto& a, const auto& b) { return std::stod(a) < std::stod(b); });
+    EXPECT_GE(std::stod(*highest) - std::stod(*lowest), 0.1) << "the temperature never drifted";
+}
+
 // Each answers on standard output and ends at once, without making a board.
 TEST(BoardSim, PrintsItsVersionAndItsHelp)
 {
     const std::string helpStart = "Usage: board-sim ";
-    const std::string versionLine = "  --version     show the version\n";
+    const std::string versionLine = "  --version     show the version and exit\n";
     for (const std::string option : {"--help", "-h"}) {
         ProgramEnd end = runProgram({{BOARD_SIM_EXE, option}, "", {}}, kProgramTimeoutMs);
 
@@ -85,7 +153,6 @@ TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
         {"--hex", "E B"},
         {"--hex", "EB4 0"},
         {"--hex", "EB 40 2"},
-        {"--file", "/no/such/file"},
         {"--bogus", "1"},
         {"stray"},
         {"--count"},
@@ -116,10 +183,15 @@ TEST(BoardSim, RejectsBadArgumentsWithItsUsage)
         {"--seed", "-1"},
         {"--seed", "0x10"},
         {"--seed", "1.0"},
-        // Files that cannot be read whole.
-        {"--file", "/"},
-        {"--file", "/proc/self/mem"},
-        {"--file", "/dev/zero"},
+        {"--decimals", "3"},
+        {"--decimals", "-1"},
+        {"--decimals", "2.0"},
+        {"--decimals", "Cycle"},
+        {"--decimals", ""},
+        // Only --file names a file.
+        {"-"},
+        {"--", "readings.bin"},
+        {"--file", "readings.bin", "readings.bin"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         ProgramStart start{{BOARD_SIM_EXE}, "", {}};
@@ -143,17 +215,20 @@ TEST(BoardSim, SaysWhichArgumentIsWrong)
         std::string message;
     };
     const Case cases[] = {
-        {{"--bogus"}, "unknown option: --bogus"},
-        {{"--bogus", "1"}, "unknown option: --bogus"},
-        {{"--link"}, "--link needs a value"},
-        {{"--hex", "EB 40 2A", "--file", "/dev/null"}, "--file cannot be given with --hex"},
-        {{"--file", "/dev/null", "--hex", "EB 40 2A"}, "--hex cannot be given with --file"},
-        {{"--hex", "EB 40 2A", "--count", "1"}, "--count is for generated readings, not with --hex"},
-        {{"--rate", "0", "--seed", "3", "--file", "/dev/null"}, "--rate is for generated readings, not with --file"},
-        {{"--hex", "EB", "--hex", "40"}, "--hex is given twice"},
-        {{"--rate", "4", "--count", "2", "--rate", "5"}, "--rate is given twice"},
-        {{"--link", "a", "--link", "b"}, "--link is given twice"},
+        {{"--bogus"}, "--bogus: unknown option"},
+        {{"--bogus", "1"}, "--bogus: unknown option"},
+        {{"stray"}, "stray: not an option (a file to send is given with --file)"},
+        {{"--link"}, "--link: needs a value"},
+        {{"--hex", "EB 40 2A", "--file", "/dev/null"}, "--file: cannot be given with --hex"},
+        {{"--file", "/dev/null", "--hex", "EB 40 2A"}, "--hex: cannot be given with --file"},
+        {{"--hex", "EB 40 2A", "--count", "1"}, "--count: is for generated readings, not with --hex"},
+        {{"--hex", "EB", "--decimals", "cycle"}, "--decimals: is for generated readings, not with --hex"},
+        {{"--rate", "0", "--seed", "3", "--file", "/dev/null"}, "--rate: is for generated readings, not with --file"},
+        {{"--hex", "EB", "--hex", "40"}, "--hex: given twice"},
+        {{"--rate", "4", "--count", "2", "--rate", "5"}, "--rate: given twice"},
+        {{"--link", "a", "--link", "b"}, "--link: given twice"},
         {{"--hex", "1 2 3 4"}, "--hex: not hex bytes, two digits each: 1 2 3 4"},
+        {{"--decimals", "3"}, "--decimals: not 0, 1, 2 or cycle: 3"},
     };
     for (const Case& test : cases) {
         ProgramStart start{{BOARD_SIM_EXE}, "", {}};
@@ -188,10 +263,26 @@ TEST(BoardSim, TakesNumbersAtTheEdgesOfTheirRanges)
     EXPECT_EQ(run.board.exitStatus, 0);
 }
 
-TEST(BoardSim, SaysWhyAFileCannotBeRead)
+// A file to send that cannot be read whole is a failed run, as log-plot's
+// unreadable log is, said with its reason before any device is made.
+TEST(BoardSim, FailsWithTheReasonWhenAFileCannotBeSent)
 {
-    ProgramEnd end = runProgram({{BOARD_SIM_EXE, "--file", "/"}, "", {}}, kProgramTimeoutMs);
-    EXPECT_EQ(end.err.rfind("board-sim: --file: cannot read /: Is a directory\n\nUsage: board-sim", 0), 0u) << end.err;
+    const std::pair<const char*, const char*> cases[] = {
+        {"/no/such/file", "cannot read the file: No such file or directory"},
+        {"/", "cannot read the file: Is a directory"},
+        {"/proc/self/mem", "cannot read the file: Input/output error"},
+        {"/dev/zero", "holds more than 256 MiB"},
+    };
+    for (const auto& [file, reason] : cases) {
+        ScratchDir dir;
+        const std::string link = dir.file("com1");
+        ProgramEnd end = runProgram({{BOARD_SIM_EXE, "--link", link, "--file", file}, "", {}}, kProgramTimeoutMs);
+
+        EXPECT_EQ(end.exitStatus, 1) << file;
+        EXPECT_EQ(end.out, "") << file;
+        EXPECT_EQ(end.err, std::string("board-sim: --file ") + file + ": " + reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << file;
+    }
 }
 
 // board-sim started with a link in a scratch folder, once it has shown its device.

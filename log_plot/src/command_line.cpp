@@ -25,7 +25,7 @@ Options parseCommandLine(int count, const char* const* arguments)
     const tool_arguments::Arguments given = tool_arguments::parseArguments(count, arguments);
     const std::vector<std::string>& files = given.files;
     if (files.size() > kMostFileArguments) {
-        throw UsageError("too many arguments");
+        throw UsageError(files[kMostFileArguments] + ": too many arguments (LOG and SVG at most)");
     }
     Options options;
     options.showHelp = given.showHelp;

@@ -13,7 +13,7 @@ LogFile::LogFile(const std::string& path)
       file_(std::filesystem::u8path(path), std::ios::binary)
 {
     if (!file_) {
-        throw log_reading::LogError(path + ": cannot open the log");
+        throw log_reading::cannotOpenLog(path);
     }
 }
 

@@ -11,7 +11,7 @@ namespace log_plot {
 // thread opens its own.
 class LogFile {
 public:
-    // Throws log_reading::LogError: "<path>: cannot open the log".
+    // Throws log_reading::LogError: "<path>: cannot open the log: <why>".
     explicit LogFile(const std::string& path);
 
     // Reads up to `size` bytes from `offset`; fewer only at the file's end.

@@ -1,7 +1,6 @@
 // log-plot: draws a log written by the monitor as an SVG chart.
 
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 
@@ -12,13 +11,12 @@
 #include "log_reading/log_reader.h"
 #include "log_reading/number_format.h"
 #include "standard_descriptors/standard_descriptors.h"
-#include "tool_arguments/program_arguments.h"
+#include "tool_arguments/program_shell.h"
 #include "version/project_version.h"
 
 namespace {
 
-constexpr int kExitWrongUsage = 2;
-constexpr char kProgramName[] = "log-plot";
+constexpr tool_arguments::Program kProgram = {"log-plot", log_plot::kUsage, kProjectVersion};
 
 void refuseToOverwriteLog(const log_plot::Options& options)
 {
@@ -34,10 +32,10 @@ void plot(const log_plot::Options& options)
     refuseToOverwriteLog(options);
     const log_plot::LogSummary log = log_plot::summarizeLog(options.logPath, log_plot::kChartColumns);
     for (const std::string& notice : log_plot::leftOutNotices(options.logPath, log)) {
-        std::cerr << kProgramName << ": " << notice << '\n';
+        std::cerr << kProgram.name << ": " << notice << '\n';
     }
     log_plot::writeFileWhole(options.svgPath, log_plot::renderChart(log, options.logPath));
-    std::cout << kProgramName << ": chart of " << log_reading::readingsPhrase(log.readingCount) << " written to "
+    std::cout << kProgram.name << ": chart of " << log_reading::readingsPhrase(log.readingCount) << " written to "
               << options.svgPath << '\n';
 }
 
@@ -50,27 +48,5 @@ int main(int argc, char* argv[])
     if (!openMissingStandardDescriptors()) {
         return EXIT_FAILURE;
     }
-    const tool_arguments::ProgramArguments arguments(argc, argv);
-    log_plot::Options options;
-    try {
-        options = log_plot::parseCommandLine(arguments.count(), arguments.values());
-    } catch (const log_plot::UsageError& error) {
-        std::cerr << kProgramName << ": " << error.what() << "\n\n" << log_plot::kUsage;
-        return kExitWrongUsage;
-    }
-    if (options.showHelp) {
-        std::cout << log_plot::kUsage;
-        return EXIT_SUCCESS;
-    }
-    if (options.showVersion) {
-        std::cout << kProgramName << ' ' << kProjectVersion << '\n';
-        return EXIT_SUCCESS;
-    }
-    try {
-        plot(options);
-    } catch (const std::exception& error) {
-        std::cerr << kProgramName << ": " << error.what() << '\n';
-        return EXIT_FAILURE;
-    }
-    return EXIT_SUCCESS;
+    return tool_arguments::toolMain(kProgram, argc, argv, log_plot::parseCommandLine, plot);
 }

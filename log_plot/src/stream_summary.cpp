@@ -50,7 +50,7 @@ LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
     ReadingSpool spool(temporary, path);
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
-        throw log_reading::LogError(path + ": cannot open the log");
+        throw log_reading::cannotOpenLog(path);
     }
     std::vector<StretchSummary> stretches;
     stretches.push_back(readWhole(in, path, spool));

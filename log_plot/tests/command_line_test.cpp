@@ -52,8 +52,8 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongAndShowsUsage)
         std::string problem;
     };
     const std::vector<Case> cases = {
-        {{"a.txt", "a.svg", "extra"}, "log-plot: too many arguments\n\n"},
-        {{"--colour"}, "log-plot: unknown option --colour\n\n"},
+        {{"a.txt", "a.svg", "extra"}, "log-plot: extra: too many arguments (LOG and SVG at most)\n\n"},
+        {{"--colour"}, "log-plot: --colour: unknown option\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);

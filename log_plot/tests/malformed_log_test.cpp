@@ -76,7 +76,11 @@ TEST(UnusableFiles, FailWithAMessageAndNoChart)
         std::string message;
     };
     const std::vector<FileCase> cases = {
-        {"log missing", {"missing.txt", "chart.svg"}, "missing.txt: cannot open the log"},
+        {"log missing", {"missing.txt", "chart.svg"}, "missing.txt: cannot open the log: No such file or directory"},
+        {"log under a file",
+         {"log_fac.txt/log.txt", "chart.svg"},
+         "log_fac.txt/log.txt: cannot open the log: Not a directory"},
+        {"log a link to itself", {"loop", "chart.svg"}, "loop: cannot open the log: Too many levels of symbolic links"},
         {"log is a folder", {"folder", "chart.svg"}, "folder: is a folder, not a log"},
         {"chart in a missing folder",
          {"log_fac.txt", "nowhere/chart.svg"},
@@ -90,10 +94,11 @@ TEST(UnusableFiles, FailWithAMessageAndNoChart)
         ScratchDir workspace;
         writeWholeFile(workspace.file("log_fac.txt"), kThreeReadings);
         std::filesystem::create_directory(workspace.file("folder"));
+        std::filesystem::create_symlink("loop", workspace.file("loop"));
         const ProgramEnd result = runLogPlot(workspace, c.arguments);
         EXPECT_EQ(result.exitStatus, kFailure);
         EXPECT_EQ(result.err, "log-plot: " + c.message + "\n");
-        EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"folder", "log_fac.txt"}));
+        EXPECT_EQ(workspace.fileNames(), (std::set<std::string>{"folder", "log_fac.txt", "loop"}));
         EXPECT_EQ(readWholeFile(workspace.file("log_fac.txt")), kThreeReadings);
     }
 }

@@ -1,7 +1,9 @@
 #include "log_reading/log_reader.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "log_reading/line_splitter.h"
 #include "log_reading/log_format.h"
@@ -28,6 +30,12 @@ void takeLastLine(const SplitLine& tail, ReadingAssembler& assembler, Temperatur
 }
 
 }  // namespace
+
+LogError cannotOpenLog(const std::string& path)
+{
+    const int why = errno;  // before anything else can change it
+    return LogError(path + ": cannot open the log: " + std::generic_category().message(why));
+}
 
 TemperatureLog readLog(std::istream& in, const std::string& name)
 {
@@ -105,7 +113,7 @@ TemperatureLog readLog(const std::string& path)
     // checker drops the "\r" of "\r\n" itself.
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
-        throw LogError(path + ": cannot open the log");
+        throw cannotOpenLog(path);
     }
     return readLog(file, path);
 }

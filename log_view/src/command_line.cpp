@@ -42,7 +42,7 @@ std::uint16_t portNumber(std::string_view text)
     unsigned port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || port > kMaxPort) {
-        throw UsageError("--port takes a number from 0 to 65535, not \"" + std::string(text) + "\"");
+        throw UsageError("--port: not a number from 0 to 65535: " + std::string(text));
     }
     return static_cast<std::uint16_t>(port);
 }
@@ -50,7 +50,7 @@ std::uint16_t portNumber(std::string_view text)
 std::string nonEmpty(std::string_view option, std::string_view value)
 {
     if (value.empty()) {
-        throw UsageError(std::string(option) + " takes a value, not an empty one");
+        throw UsageError(std::string(option) + ": empty");
     }
     return std::string(value);
 }
@@ -68,8 +68,8 @@ std::string hostName(std::string_view value)
     // No name begins with a dash or a dot ("--port" is an option forgotten after it).
     if (value.empty() || value.front() == '-' || value.front() == '.' ||
         !std::all_of(value.begin(), value.end(), fit) || colonOutside) {
-        throw UsageError("--allow-host takes a host name such as lab-3.example.org (no port), not \"" +
-                         std::string(value) + "\"");
+        throw UsageError("--allow-host: not a host name such as lab-3.example.org (without a port): " +
+                         std::string(value));
     }
     return std::string(value);
 }
@@ -89,7 +89,7 @@ Options parseCommandLine(int count, const char* const* arguments)
          {"--trusted-proxy",
           [&options](std::string_view value) { options.trustedProxy = nonEmpty("--trusted-proxy", value); }}});
     if (given.files.size() > 1) {
-        throw UsageError("only one log can be followed");
+        throw UsageError(given.files[1] + ": only one log can be followed");
     }
     if (!given.files.empty()) {
         if (given.files[0].empty()) {

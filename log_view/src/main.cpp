@@ -19,22 +19,21 @@
 #include "log_view/login.h"
 #include "routes.h"
 #include "standard_descriptors/standard_descriptors.h"
-#include "tool_arguments/program_arguments.h"
+#include "tool_arguments/program_shell.h"
 #include "version/project_version.h"
 
 namespace net = boost::asio;
 
 namespace {
 
-constexpr int kExitWrongUsage = 2;
-constexpr char kProgramName[] = "log-view";
+constexpr tool_arguments::Program kProgram = {"log-view", kUsage, kProjectVersion};
 
 net::ip::address ipAddress(const char* option, const std::string& text)
 {
     boost::system::error_code error;
     net::ip::address address = net::ip::make_address(text, error);
     if (error) {
-        throw UsageError(std::string(option) + " takes an IP address such as 127.0.0.1, not \"" + text + "\"");
+        throw UsageError(std::string(option) + ": not an IP address such as 127.0.0.1 or ::1: " + text);
     }
     return address;
 }
@@ -77,17 +76,23 @@ std::string bindFailure(const Options& options, const boost::system::system_erro
            error.code().message();
 }
 
-int serve(const Options& options, const net::ip::address& address, const std::optional<net::ip::address>& trustedProxy)
+// Throws UsageError for an address that is none, before anything is opened.
+void serve(const Options& options)
 {
+    const net::ip::address address = ipAddress("--bind", options.bindAddress);
+    std::optional<net::ip::address> trustedProxy;
+    if (!options.trustedProxy.empty()) {
+        trustedProxy = ipAddress("--trusted-proxy", options.trustedProxy);
+    }
+    const std::string token = tokenFor(options, address);
     net::io_context io(1);
     LogFollower follower(options.logPath);
     TimeMarks arrivals;
     EventHub events(io, follower, arrivals);
-    const std::string token = tokenFor(options, address);
     const net::ip::tcp::endpoint wanted(address, options.port);
     if (!isLoopback(address)) {
         // The user's explicit choice, said out loud before the port is taken.
-        std::cerr << kProgramName << ": warning: serving on " << options.bindAddress
+        std::cerr << kProgram.name << ": warning: serving on " << options.bindAddress
                   << ", which other machines may reach: each must give the token" << std::endl;
     }
     std::unique_ptr<HttpServer> server;
@@ -106,9 +111,9 @@ int serve(const Options& options, const net::ip::address& address, const std::op
         !token.empty() && options.tokenFile.empty() ? std::string("?") + kTokenParameter + "=" + token : std::string();
     std::cout << "http://" << printedHost(address) << ":" << port << "/" << tokenPart << std::endl;
     if (!options.tokenFile.empty()) {
-        std::cerr << kProgramName << ": the token is the one in " << options.tokenFile << std::endl;
+        std::cerr << kProgram.name << ": the token is the one in " << options.tokenFile << std::endl;
     }
-    std::cerr << kProgramName << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
+    std::cerr << kProgram.name << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
 
     FollowLoop loop(io, follower, arrivals, [&events] { events.notifyAll(); });
     net::signal_set stopSignals(io, SIGINT, SIGTERM);
@@ -117,7 +122,6 @@ int serve(const Options& options, const net::ip::address& address, const std::op
     events.startHeartbeat();
     server->start(routes);
     io.run();
-    return EXIT_SUCCESS;
 }
 
 }  // namespace
@@ -129,33 +133,6 @@ int main(int argc, char* argv[])
     if (!openMissingStandardDescriptors()) {
         return EXIT_FAILURE;
     }
-    const tool_arguments::ProgramArguments arguments(argc, argv);
-    Options options;
-    net::ip::address address;
-    std::optional<net::ip::address> trustedProxy;
-    try {
-        options = parseCommandLine(arguments.count(), arguments.values());
-        address = ipAddress("--bind", options.bindAddress);
-        if (!options.trustedProxy.empty()) {
-            trustedProxy = ipAddress("--trusted-proxy", options.trustedProxy);
-        }
-    } catch (const UsageError& error) {
-        std::cerr << kProgramName << ": " << error.what() << "\n\n" << kUsage;
-        return kExitWrongUsage;
-    }
-    if (options.showHelp) {
-        std::cout << kUsage;
-        return EXIT_SUCCESS;
-    }
-    if (options.showVersion) {
-        std::cout << kProgramName << ' ' << kProjectVersion << '\n';
-        return EXIT_SUCCESS;
-    }
-    try {
-        return serve(options, address, trustedProxy);
-    } catch (const std::exception& error) {
-        // A port it cannot serve on, or whatever else stops it: said, rather than an abort.
-        std::cerr << kProgramName << ": " << error.what() << '\n';
-        return EXIT_FAILURE;
-    }
+    // A port it cannot serve on, or whatever else stops it, is said rather than an abort.
+    return tool_arguments::toolMain(kProgram, argc, argv, parseCommandLine, serve);
 }

@@ -759,28 +759,33 @@ class CommandLineTest(LogViewTestCase):
         self.assertRegex(result.stdout, r"^log-view \d+\.\d+(\.\d+)*\n$")
 
     def test_wrong_usage(self):
-        cases = [["--port"], ["--port", "http"], ["--port", "65536"], ["--port", "-1"], ["--bind"],
-                 ["--bind", "localhost.example"], ["--frobnicate"], ["a.txt", "b.txt"]]
+        cases = [["--port", "65536"], ["--port", "-1"], ["--bind"]]
         said = {
-            ("--port", "0", "--port", "0"): "log-view: --port is given twice\n",
-            ("--port", "0", "a.txt", "--port", "1"): "log-view: --port is given twice\n",
-            ("--bind", "127.0.0.1", "--bind", "127.0.0.1"): "log-view: --bind is given twice\n",
-            ("--bind", "127.0.0.1", "--bind", "::1"): "log-view: --bind is given twice\n",
+            ("--port", "0", "--port", "0"): "log-view: --port: given twice\n",
+            ("--port", "0", "a.txt", "--port", "1"): "log-view: --port: given twice\n",
+            ("--bind", "127.0.0.1", "--bind", "127.0.0.1"): "log-view: --bind: given twice\n",
+            ("--bind", "127.0.0.1", "--bind", "::1"): "log-view: --bind: given twice\n",
+            ("--port", "http"): "log-view: --port: not a number from 0 to 65535: http\n",
+            ("--bind", "localhost.example"):
+                "log-view: --bind: not an IP address such as 127.0.0.1 or ::1: localhost.example\n",
+            ("--frobnicate",): "log-view: --frobnicate: unknown option\n",
+            ("--port",): "log-view: --port: needs a value\n",
+            ("a.txt", "b.txt"): "log-view: b.txt: only one log can be followed\n",
             ("--allow-host", "labpc:8740"):
-                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "labpc:8740"\n',
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): labpc:8740\n",
             ("--allow-host", "lab pc"):
-                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "lab pc"\n',
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): lab pc\n",
             ("--allow-host", "::1"):
-                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "::1"\n',
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): ::1\n",
             ("--allow-host", "--port", "0"):
-                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not "--port"\n',
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): --port\n",
             ("--allow-host", ""):
-                'log-view: --allow-host takes a host name such as lab-3.example.org (no port), not ""\n',
-            ("--token-file", ""): "log-view: --token-file takes a value, not an empty one\n",
-            ("--token-file", "a", "--token-file", "b"): "log-view: --token-file is given twice\n",
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): \n",
+            ("--token-file", ""): "log-view: --token-file: empty\n",
+            ("--token-file", "a", "--token-file", "b"): "log-view: --token-file: given twice\n",
             ("--trusted-proxy", "proxy.example"):
-                'log-view: --trusted-proxy takes an IP address such as 127.0.0.1, not "proxy.example"\n',
-            ("--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::1"): "log-view: --trusted-proxy is given twice\n",
+                "log-view: --trusted-proxy: not an IP address such as 127.0.0.1 or ::1: proxy.example\n",
+            ("--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::1"): "log-view: --trusted-proxy: given twice\n",
             ("",): "log-view: the log's name is empty\n",
             ("--", ""): "log-view: the log's name is empty\n",
         }

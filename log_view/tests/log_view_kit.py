@@ -171,12 +171,17 @@ class LogView:
 
 
 class BoardAndMonitor:
-    """board-sim generating readings, and the real monitor logging them in `folder`."""
+    """board-sim generating readings, and the real monitor logging them in `folder`.
+
+    The readings carry their decimal places in turn (board-sim's cycle), so
+    that the page and the log are compared on every count of them, whole
+    degrees too."""
 
     def __init__(self, folder, count, rate):
         link = os.path.join(folder, "com1")
         self.link = link
-        self.board = subprocess.Popen([BOARD_SIM, "--link", link, "--count", str(count), "--rate", str(rate)],
+        self.board = subprocess.Popen([BOARD_SIM, "--link", link, "--count", str(count), "--rate", str(rate),
+                                       "--decimals", "cycle"],
                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         self.board.stdout.readline()  # the device: the link is in place
         environment = dict(os.environ, COM1_DEVICE=link)

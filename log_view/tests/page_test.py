@@ -113,6 +113,29 @@ class PageTest(LogViewTestCase):
                     self.assertAlmostEqual(float(label), split, places=9)
                 view.stop()
 
+    def test_a_zoomed_temperature_axis_stays_on_its_grid_through_colour_scheme_switches(self):
+        count = 3000
+        self.write_log(reading_lines([(2424 + (i * 7) % 17, i % 256) for i in range(count)]))
+        view = self.start_log_view()
+        self.open_page(view, count)
+        self.drag_across_chart(0.3, 0.6)
+        self.wait_for_page(lambda p: p["view"].startswith("Readings ") and p["readings"][0] > 1)
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.setEmulatedMedia", {"features": []})
+        for switch in range(16):
+            scheme = "dark" if switch % 2 == 0 else "light"
+            self.browser.execute_script("window.chartBefore = window.logView.chart()")
+            self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                         {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            with self.subTest(switch=switch, scheme=scheme):
+                wait_for("the chart made anew in its colours", lambda: self.browser.execute_script(
+                    "return window.logView.chart() !== window.chartBefore"))
+                axis = wait_for("the temperature axis", lambda: self.browser.execute_script(READ_TEMPERATURE_AXIS),
+                                lambda a: len(a["labels"]) > 1)
+                self.assertEqual(len(axis["splits"]), len(axis["labels"]), axis)
+                for split, label in zip(axis["splits"], axis["labels"]):
+                    self.assertEqual(round(float(label) * 100), round(split * 100), axis)
+                self.assertLessEqual(axis["min"] * 100, 2424 + 1e-6, axis)
+
     def test_a_quiet_board_is_named_with_a_growing_age_until_the_next_reading(self):
         self.write_log(reading_lines([(2000, 1), (2100, 2)]))
         view = self.start_log_view()
@@ -490,6 +513,55 @@ class PageTest(LogViewTestCase):
             x, y = look[name]
             self.assertTrue(any(abs(px - x) <= 3 and abs(py - y) <= 2 for px, py in look["temperature"]),
                             f"the one-reading {name} is not drawn at {x}, {y}")
+
+    def test_at_the_line_rate_the_clock_axis_is_exact_and_unbroken(self):
+        from selenium.webdriver.common.keys import Keys
+
+        view = self.start_log_view()
+        self.open_page(view, 0)
+        total = 3840 * 4
+        board = BoardAndMonitor(self.dir.path, count=total, rate=3840)
+        self.addCleanup(board.stop)
+        board.wait()
+        self.wait_for_page(lambda p: p["count"] == count_text(total))
+        self.browser.find_element("id", "clock").click()
+        read_axis = """
+            const chart = window.logView.chart();
+            return {time: chart.scales.x.time, labels: Array.from(chart.axes[0]._values || []),
+                    splits: Array.from(chart.axes[0]._splits || []), xs: Array.from(chart.data[0]),
+                    gaps: Array.from(chart.data[1]).filter(v => v == null).length};"""
+        # The newest readings, then 1,000 readings across the first second's boundary.
+        boundary = view.json(f"/api/times?from=1&to={total}&columns=8192")["times"][1][0]
+        chart = self.browser.find_element("id", "chart")
+        moves = max(0, (boundary - 500 + 249) // 250)
+        # (keys pressed, the view they lead to)
+        views = [([], "Following the newest readings"),
+                 ([Keys.HOME] + [Keys.ARROW_RIGHT] * moves,
+                  f"Readings {1 + 250 * moves:,}\u2013{1000 + 250 * moves:,} of {total:,}")]
+        for keys, words in views:
+            with self.subTest(view=words):
+                for key in keys:
+                    chart.send_keys(key)
+                self.wait_for_page(lambda p: p["view"] == words)
+                axis = wait_for("the clock axis", lambda: self.browser.execute_script(read_axis),
+                                lambda a: a["time"] and len(a["xs"]) >= 1000)
+                self.assertEqual(axis["gaps"], 0, "a steady board drawn with a gap")
+                self.assertGreaterEqual(len(axis["labels"]), 3, axis["labels"])
+                self.assertEqual(len(set(axis["labels"])), len(axis["labels"]), axis["labels"])
+                # Each label is its tick's time, to the millisecond it shows.
+                for split, label in zip(axis["splits"], axis["labels"]):
+                    shown = self.browser.execute_script("""
+                        const d = new Date(Math.round(arguments[0] * 1000));
+                        const two = n => String(n).padStart(2, "0");
+                        return `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}.` +
+                               String(d.getMilliseconds()).padStart(3, "0");""", split)
+                    self.assertTrue(shown.startswith(label), (label, shown))
+                # No step at a second's boundary: the readings spread as the board sends them. The bridge
+                # this guards against was a second's last look to the next, about 200 readings' time; a
+                # loaded machine may still hand the monitor a few readings late, so a step of some ten
+                # readings' time is the machine, not the page.
+                steps = [b - a for a, b in zip(axis["xs"], axis["xs"][1:])]
+                self.assertLess(max(steps), 40 * sorted(steps)[len(steps) // 2], "a bridge where no pause was")
 
     def test_the_readings_from_before_log_view_started_are_counted_exactly(self):
         # The last readings from before are flat, and those after go higher

@@ -17,7 +17,7 @@ const ValueOption& valueOption(const std::vector<ValueOption>& valueOptions, std
     const auto found = std::find_if(valueOptions.begin(), valueOptions.end(),
                                     [name](const ValueOption& option) { return option.name == name; });
     if (found == valueOptions.end()) {
-        throw UsageError("unknown option " + std::string(name));
+        throw UsageError(std::string(name) + ": unknown option");
     }
     return *found;
 }
@@ -44,11 +44,11 @@ Arguments parseArguments(int count, const char* const* arguments, const std::vec
             // A second value would silently undo the first.
             if (!option.repeatable &&
                 std::find(valuesGiven.begin(), valuesGiven.end(), option.name) != valuesGiven.end()) {
-                throw UsageError(std::string(argument) + " is given twice");
+                throw UsageError(std::string(argument) + ": given twice");
             }
             valuesGiven.push_back(option.name);
             if (i + 1 == count) {
-                throw UsageError(std::string(argument) + " needs a value");
+                throw UsageError(std::string(argument) + ": needs a value");
             }
             option.take(arguments[++i]);
         }

@@ -45,6 +45,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// "<path>: cannot open the log: <why>", the why from errno as a failed open
+// of the log (a file stream's too) has just left it.
+LogError cannotOpenLog(const std::string& path);
+
 TemperatureLog readLog(const std::string& path);
 
 // `name` is what error messages call the log. It is read in blocks, so a

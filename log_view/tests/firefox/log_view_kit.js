@@ -128,13 +128,14 @@ async function startLogView(cleanup, log) {
 }
 
 // board-sim sending `count` readings at `rate` a second, and the real monitor logging them in `folder`;
-// the promise it gives ends once both have ended.
+// the promise it gives ends once both have ended. The readings carry their decimal places in turn
+// (board-sim's cycle), so that the page meets every count of them, whole degrees too.
 async function runBoardAndMonitor(cleanup, folder, count, rate) {
   assertProgram("monitor (MONITOR_EXE)", MONITOR);
   assertProgram("board-sim (BOARD_SIM_EXE)", BOARD_SIM);
   const link = path.join(folder, "com1");
-  const board = childProcess.spawn(BOARD_SIM, ["--link", link, "--count", String(count), "--rate", String(rate)],
-                                   {stdio: ["ignore", "pipe", "ignore"]});
+  const board = childProcess.spawn(BOARD_SIM, ["--link", link, "--count", String(count), "--rate", String(rate),
+                                               "--decimals", "cycle"], {stdio: ["ignore", "pipe", "ignore"]});
   cleanup(() => stop(board, "SIGKILL"));
   await firstLine(board);  // the device: the link is in place
   const monitor = childProcess.spawn(MONITOR, [], {cwd: folder, env: {...process.env, COM1_DEVICE: link},

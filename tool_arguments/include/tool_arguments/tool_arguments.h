@@ -1,6 +1,7 @@
-// The command line the log tools share: their files, -h/--help, --version,
+// The command line the tools share: their files, -h/--help, --version,
 // "--" before a file whose name starts with a dash, and each tool's own
-// options that take a value.
+// options that take a value. A mistake is worded "what: why", the argument at
+// fault first: "--port: given twice".
 #pragma once
 
 #include <functional>
