@@ -6,8 +6,10 @@
 // readings finds.
 //
 // Input: one byte that chooses the run (no readings, a few, or enough to
-// span many blocks of the store), one that chooses the size of the pieces the
-// bytes arrive in, then the bytes.
+// span many blocks of the store, or a few behind the login with the client
+// the trusted proxy), one that chooses the size of the pieces the bytes
+// arrive in, then the bytes. Behind the login, a request is answered only
+// when it carries the token.
 #include <algorithm>
 #include <array>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -34,6 +36,7 @@ namespace {
 
 constexpr std::uint16_t kPort = 8740;
 constexpr char kBoundAddress[] = "127.0.0.1";
+constexpr char kToken[] = "fuzz-token-0123456789";
 // As /api/range answers: up to this many readings a column come whole.
 constexpr std::uint64_t kWholeReadingsPerColumn = 2;
 constexpr std::int64_t kHundredthsPerDegree = 100;
@@ -85,9 +88,14 @@ std::string logOf(const std::vector<TrueReading>& run)
 
 // One run, as log-view serves it once it has read the whole log.
 struct ServedRun {
-    explicit ServedRun(const std::string& name, std::size_t count)
+    // `login`: behind the login, the client (kBoundAddress) the trusted proxy.
+    ServedRun(const std::string& name, std::size_t count, bool login)
         : readings(madeUpRun(count)), follower(fuzz::scratchFolder() + "/" + name),
-          routes(follower, arrivals, HostCheck(kBoundAddress, kPort))
+          routes(follower, arrivals,
+                 login ? Access{HostCheck({kBoundAddress}, kPort), Login(kToken, kPort),
+                                boost::asio::ip::make_address(kBoundAddress)}
+                       : Access{HostCheck({kBoundAddress}, kPort), Login(), std::nullopt}),
+          login(login)
     {
         fuzz::writeFile(follower.path(), logOf(readings));
         while (follower.poll()) {
@@ -99,6 +107,7 @@ struct ServedRun {
     LogFollower follower;
     TimeMarks arrivals;  // none: every reading was there before
     Routes routes;
+    bool login;
 };
 
 // 20,000: blocks of the store at two levels, and more than it keeps in memory.
@@ -106,10 +115,11 @@ constexpr std::array<std::size_t, 3> kRunSizes = {0, 7, 20'000};
 
 const ServedRun& servedRun(std::uint8_t choice)
 {
-    static const std::array<std::unique_ptr<ServedRun>, kRunSizes.size()> kRuns = {
-        std::make_unique<ServedRun>("none.txt", kRunSizes[0]),
-        std::make_unique<ServedRun>("few.txt", kRunSizes[1]),
-        std::make_unique<ServedRun>("many.txt", kRunSizes[2]),
+    static const std::array<std::unique_ptr<ServedRun>, kRunSizes.size() + 1> kRuns = {
+        std::make_unique<ServedRun>("none.txt", kRunSizes[0], false),
+        std::make_unique<ServedRun>("few.txt", kRunSizes[1], false),
+        std::make_unique<ServedRun>("many.txt", kRunSizes[2], false),
+        std::make_unique<ServedRun>("login.txt", kRunSizes[1], true),
     };
     return *kRuns[choice % kRuns.size()];
 }
@@ -252,37 +262,65 @@ void checkRange(const ServedRun& run, const RangeAsked& asked, const std::string
 
 // ---- the answers --------------------------------------------------------------
 
-bool hostAllowed(const HttpRequest& request)
+// The Host header, or through the trusted proxy (`forwarded`) the one host it
+// passes on, with any port or none.
+bool hostAllowed(const HttpRequest& request, bool forwarded)
 {
-    const auto host = request.find(http::field::host);
-    if (host == request.end() || request.count(http::field::host) != 1) {
+    const beast::string_view field = forwarded ? beast::string_view("X-Forwarded-Host") : "Host";
+    const auto host = request.find(field);
+    if (host == request.end() || request.count(field) != 1) {
         return false;
     }
     std::string name(host->value());
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     const std::string port = ":" + std::to_string(kPort);
-    for (const char* allowed : {"localhost", "127.0.0.1", "[::1]"}) {
-        if (name == allowed + port) {
+    std::string alone = name;  // a forwarded host's port is the proxy's, and counts for nothing
+    const std::size_t colon = name.rfind(':');
+    const std::size_t bracket = name.rfind(']');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        alone = name.substr(0, colon);
+    }
+    for (const std::string allowed : {"localhost", "127.0.0.1", "[::1]"}) {
+        if (forwarded ? alone == allowed : name == allowed + port) {
             return true;
         }
     }
     return false;
 }
 
+// Whether the token is anywhere in the request: its target or a header.
+bool carriesToken(const HttpRequest& request)
+{
+    if (std::string_view(request.target().data(), request.target().size()).find(kToken) != std::string_view::npos) {
+        return true;
+    }
+    return std::any_of(request.begin(), request.end(), [](const auto& field) {
+        return std::string_view(field.value().data(), field.value().size()).find(kToken) != std::string_view::npos;
+    });
+}
+
 void checkAnswer(const ServedRun& run, const HttpRequest& request, const Reply& reply)
 {
     const http::status status = reply.response.result();
-    const std::array<http::status, 5> known = {http::status::ok, http::status::bad_request, http::status::forbidden,
-                                               http::status::not_found, http::status::method_not_allowed};
-    fuzz::require(std::find(known.begin(), known.end(), status) != known.end(),
+    const std::array<http::status, 6> known = {
+        http::status::ok,        http::status::bad_request,        http::status::forbidden,
+        http::status::not_found, http::status::method_not_allowed, http::status::unauthorized};
+    fuzz::require(std::find(known.begin(), known.end(), status) != known.end() &&
+                      (run.login || status != http::status::unauthorized),
                   "an answer log-view never gives: " + std::to_string(reply.response.result_int()));
+    fuzz::require(reply.response.find(http::field::set_cookie) == reply.response.end() ||
+                      (run.login && status == http::status::ok),
+                  "a cookie set where no login let the request in");
     if (status != http::status::ok) {
         fuzz::require(reply.streamed == Streamed::No && !reply.response.body().empty(), "a refusal that says nothing");
         return;
     }
     const std::string_view target(request.target().data(), request.target().size());
     const bool absoluteForm = !target.empty() && target.front() != '/';
-    fuzz::require(hostAllowed(request) || absoluteForm, "answered a request for another host");
+    const bool forwarded = run.login && request.count("X-Forwarded-Host") != 0;
+    fuzz::require(hostAllowed(request, forwarded) || (absoluteForm && !forwarded),
+                  "answered a request for another host");
+    fuzz::require(!run.login || carriesToken(request), "answered a request without the token");
     fuzz::require(request.method() == http::verb::get || request.method() == http::verb::head,
                   "answered a method other than GET and HEAD");
     fuzz::require(reply.response.find(http::field::content_type) != reply.response.end(), "an answer with no type");
@@ -356,7 +394,7 @@ private:
                 return false;
             case RequestReader::Progress::Complete: {
                 const HttpRequest& request = reader.request();
-                Reply reply = run_.routes.answer(request);
+                Reply reply = run_.routes.answer(request, boost::asio::ip::make_address(kBoundAddress));
                 if (reply.readBack) {
                     reply = reply.readBack();  // as the server's worker makes it
                 }

@@ -1,6 +1,7 @@
 // log-view's command line: any arguments are either refused as wrong usage
-// or give a log, a port and an address that the same command line, written
-// plainly (each option once, then "--" and the log), gives again.
+// or give a log, a port, an address, the names added, a token file and a
+// proxy that the same command line, written plainly (each option once, each
+// name added in order, then "--" and the log), gives again.
 //
 // Input: the arguments, each ended by a NUL byte.
 #include <algorithm>
@@ -32,7 +33,7 @@ void checkPorts(const std::vector<std::string>& arguments)
 {
     const auto end = std::find(arguments.begin(), arguments.end(), "--");
     for (auto at = arguments.begin(); at != end && at + 1 != end; ++at) {
-        if (*at == "--bind") {
+        if (*at == "--bind" || *at == "--allow-host" || *at == "--token-file" || *at == "--trusted-proxy") {
             ++at;  // its value, whatever it looks like
         } else if (*at == "--port") {
             ++at;
@@ -59,10 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkPorts(arguments);
-    const Options plain =
-        parse({"--port", std::to_string(options.port), "--bind", options.bindAddress, "--", options.logPath});
+    std::vector<std::string> written = {"--port", std::to_string(options.port), "--bind", options.bindAddress};
+    for (const std::string& host : options.allowedHosts) {
+        written.insert(written.end(), {"--allow-host", host});
+    }
+    if (!options.tokenFile.empty()) {
+        written.insert(written.end(), {"--token-file", options.tokenFile});
+    }
+    if (!options.trustedProxy.empty()) {
+        written.insert(written.end(), {"--trusted-proxy", options.trustedProxy});
+    }
+    written.insert(written.end(), {"--", options.logPath});
+    const Options plain = parse(written);
     fuzz::require(plain.port == options.port && plain.bindAddress == options.bindAddress &&
-                      plain.logPath == options.logPath && !plain.showHelp && !plain.showVersion,
+                      plain.allowedHosts == options.allowedHosts && plain.tokenFile == options.tokenFile &&
+                      plain.trustedProxy == options.trustedProxy && plain.logPath == options.logPath &&
+                      !plain.showHelp && !plain.showVersion,
                   "the options read do not read back the same");
     return 0;
 }

@@ -39,7 +39,7 @@ bool ClientPool::makeRoom()
     const Waiting* chosen = nullptr;
     for (const Waiting& waiting : waiting_) {
         const bool justAnswered = waiting.answeredAt && now - *waiting.answeredAt < kReuseMoment;
-        if (!justAnswered && (!chosen || held[waiting.from] > held[chosen->from])) {
+        if (!justAnswered && waiting.from != sharedAddress_ && (!chosen || held[waiting.from] > held[chosen->from])) {
             chosen = &waiting;
         }
     }

@@ -62,6 +62,17 @@ public:
     // A connection answered less than this long ago is not closed for room.
     static constexpr std::chrono::seconds kReuseMoment{2};
 
+    // `sharedAddress`: the trusted proxy's, which every client behind it
+    // shares. Its connections waiting for their first request are never the
+    // ones closed for room: the proxy passes a request on only once it has
+    // it whole, so they do not trickle, and all its clients' would count as
+    // one address's. After a request, a connection counts as the client the
+    // proxy named (ClientSlot::countAs).
+    explicit ClientPool(std::optional<boost::asio::ip::address> sharedAddress = std::nullopt)
+        : sharedAddress_(std::move(sharedAddress))
+    {
+    }
+
     bool full() const { return held_[0] >= kMaxRequests; }
     // Closes a connection waiting for a request, as above; false when none may be.
     bool makeRoom();
@@ -76,6 +87,7 @@ private:
 
     static std::size_t most(Place place);
 
+    std::optional<boost::asio::ip::address> sharedAddress_;
     std::array<std::size_t, 3> held_{};  // by Place
     std::list<Waiting> waiting_;         // oldest first
 };
@@ -94,6 +106,8 @@ public:
     // room; `answered`: it has just been answered (kept alive).
     void awaitRequest(WaitingClient& client, bool answered);
     void requestRead();
+    // Its next waits count as `client`'s (one a proxy names).
+    void countAs(boost::asio::ip::address client) { from_ = std::move(client); }
     // Moves the connection from a request's place to a streamed answer's;
     // false, and still a request's, when every such place is taken.
     bool moveTo(Place place);

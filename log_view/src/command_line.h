@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tool_arguments/tool_arguments.h"
 
@@ -9,6 +10,10 @@ struct Options {
     std::string logPath = "log_fac.txt";
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 8740;
+    std::vector<std::string> allowedHosts;  // names besides this machine's, in the order given
+    std::string tokenFile;                  // empty: a random token, when one is needed
+    std::string trustedProxy;               // empty: none
+
     bool showHelp = false;
     bool showVersion = false;
 };

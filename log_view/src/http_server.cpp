@@ -31,7 +31,7 @@ void turnAway(Tcp::socket socket)
 
 HttpServer::HttpServer(net::io_context& io, const Tcp::endpoint& endpoint, EventHub& events,
                        const LogFollower& follower)
-    : acceptor_(io), retryTimer_(io), events_(events), follower_(follower), clients_(std::make_shared<ClientPool>())
+    : acceptor_(io), retryTimer_(io), events_(events), follower_(follower)
 {
     acceptor_.open(endpoint.protocol());
     allowQuickRestart(acceptor_);
@@ -42,6 +42,8 @@ HttpServer::HttpServer(net::io_context& io, const Tcp::endpoint& endpoint, Event
 void HttpServer::start(const Routes& routes)
 {
     routes_ = &routes;
+    // The pool knows the trusted proxy, which the routes know.
+    clients_ = std::make_shared<ClientPool>(routes.trustedProxy());
     acceptNext();
 }
 

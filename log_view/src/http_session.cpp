@@ -37,6 +37,8 @@ public:
         : stream_(std::move(socket)), writer_(stream_), slot_(std::move(slot)), routes_(routes), events_(events),
           follower_(follower), readBack_(readBack)
     {
+        beast::error_code gone;  // a client already gone gets no answer anyway
+        peer_ = stream_.socket().remote_endpoint(gone).address();
     }
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -89,6 +91,8 @@ private:
             break;
         case RequestReader::Progress::Complete:
             slot_.requestRead();
+            // Behind a proxy, its next wait counts as the client the proxy names.
+            slot_.countAs(routes_.client(reader_->request(), peer_));
             answer(reader_->request(), !reader_->bodyLeftUnread());
             break;
         }
@@ -97,7 +101,7 @@ private:
     // `mayGoOn`: the whole request was read, so another may follow it.
     void answer(const HttpRequest& request, bool mayGoOn)
     {
-        Reply reply = routes_.answer(request);
+        Reply reply = routes_.answer(request, peer_);
         const bool headOnly = request.method() == http::verb::head;
         const bool keepOpen = request.keep_alive() && mayGoOn;
         if (reply.readBack) {
@@ -197,6 +201,7 @@ private:
 
     beast::tcp_stream stream_;
     WatchedWriter writer_;
+    boost::asio::ip::address peer_;  // where the connection comes from, proxy or client
     ClientSlot slot_;
     const Routes& routes_;
     EventHub& events_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "command_line.h"
@@ -15,6 +16,7 @@
 #include "http_server.h"
 #include "log_view/host_check.h"
 #include "log_view/log_follower.h"
+#include "log_view/login.h"
 #include "routes.h"
 #include "standard_descriptors/standard_descriptors.h"
 #include "tool_arguments/program_shell.h"
@@ -26,29 +28,42 @@ namespace {
 
 constexpr tool_arguments::Program kProgram = {"log-view", kUsage, kProjectVersion};
 
-// The address as a URL writes it: an IPv6 one in brackets.
-std::string urlHost(const net::ip::address& address)
-{
-    return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-}
-
-net::ip::address bindAddress(const std::string& text)
+net::ip::address ipAddress(const char* option, const std::string& text)
 {
     boost::system::error_code error;
     net::ip::address address = net::ip::make_address(text, error);
     if (error) {
-        throw UsageError("--bind: not an IP address such as 127.0.0.1 or ::1: " + text);
+        throw UsageError(std::string(option) + ": not an IP address such as 127.0.0.1 or ::1: " + text);
     }
     return address;
 }
 
-// An IPv4 address written as IPv6 (::ffff:127.0.0.1) is the IPv4 one.
-bool isLoopback(const net::ip::address& address)
+// Whoever else may reach log-view must log in: other machines when it is
+// bound beyond loopback, the proxy's clients, or anyone when a token file
+// asks for it. The token comes from the file, or is new; none is needed on
+// loopback alone.
+std::string tokenFor(const Options& options, const net::ip::address& address)
 {
-    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).is_loopback();
+    if (!options.tokenFile.empty()) {
+        return readTokenFile(options.tokenFile);
     }
-    return address.is_loopback();
+    if (isLoopback(address) && options.trustedProxy.empty()) {
+        return {};
+    }
+    return newToken();
+}
+
+// The name the printed address gives: bound to every address, the one a
+// colleague's browser would use, the machine's qualified name.
+std::string printedHost(const net::ip::address& address)
+{
+    if (address.is_unspecified()) {
+        const std::vector<std::string> names = machineNames();
+        if (!names.empty()) {
+            return names.back();
+        }
+    }
+    return urlHost(address);
 }
 
 std::string bindFailure(const Options& options, const boost::system::system_error& error)
@@ -64,7 +79,12 @@ std::string bindFailure(const Options& options, const boost::system::system_erro
 // Throws UsageError for an address that is none, before anything is opened.
 void serve(const Options& options)
 {
-    const net::ip::address address = bindAddress(options.bindAddress);
+    const net::ip::address address = ipAddress("--bind", options.bindAddress);
+    std::optional<net::ip::address> trustedProxy;
+    if (!options.trustedProxy.empty()) {
+        trustedProxy = ipAddress("--trusted-proxy", options.trustedProxy);
+    }
+    const std::string token = tokenFor(options, address);
     // The io thread is this one, which alone runs `io` and owns what it
     // serves (CONTRIBUTING.md, Threads); beside it run only the read-back
     // workers, with the threads a zoom reads on, and the history reader.
@@ -76,7 +96,7 @@ void serve(const Options& options)
     if (!isLoopback(address)) {
         // The user's explicit choice, said out loud before the port is taken.
         std::cerr << kProgram.name << ": warning: serving on " << options.bindAddress
-                  << ", which other machines may reach: anyone who can reach it can read the log" << std::endl;
+                  << ", which other machines may reach: each must give the token" << std::endl;
     }
     std::unique_ptr<HttpServer> server;
     try {
@@ -85,8 +105,17 @@ void serve(const Options& options)
         throw std::runtime_error(bindFailure(options, error));
     }
     const std::uint16_t port = server->endpoint().port();
-    const Routes routes(follower, arrivals, HostCheck(urlHost(address), port));
-    std::cout << "http://" << urlHost(address) << ":" << port << "/" << std::endl;
+    const bool beyondLoopback = !isLoopback(address) || trustedProxy;
+    Access access{HostCheck(servedNames(address, beyondLoopback, options.allowedHosts), port),
+                  token.empty() ? Login() : Login(token, port), trustedProxy};
+    const Routes routes(follower, arrivals, std::move(access));
+    // The one place the token is ever written: a new one, for whoever started log-view.
+    const std::string tokenPart =
+        !token.empty() && options.tokenFile.empty() ? std::string("?") + kTokenParameter + "=" + token : std::string();
+    std::cout << "http://" << printedHost(address) << ":" << port << "/" << tokenPart << std::endl;
+    if (!options.tokenFile.empty()) {
+        std::cerr << kProgram.name << ": the token is the one in " << options.tokenFile << std::endl;
+    }
     std::cerr << kProgram.name << ": following " << options.logPath << " (Ctrl+C stops)" << std::endl;
 
     FollowLoop loop(io, follower, arrivals, [&events] { events.notifyAll(); });

@@ -11,6 +11,7 @@
 #include "web_assets.h"
 
 namespace http = boost::beast::http;
+namespace net = boost::asio;
 
 namespace {
 
@@ -44,6 +45,13 @@ std::string_view standardView(boost::beast::string_view text)
     return {text.data(), text.size()};
 }
 
+// The page a browser without the token gets: how to get in.
+constexpr char kLoginText[] = "This log-view asks for a token.\n\n"
+                              "Open the address log-view printed when it started (it ends in /?token= and the token),\n"
+                              "or ask whoever runs it; with --token-file the token is that file's first line.\n"
+                              "The page keeps it for the browser's session. Scripts and Prometheus send it as\n"
+                              "Authorization: Bearer TOKEN.";
+
 // Taken as the program starts, before any request: the start time that a
 // scrape reports.
 const std::chrono::system_clock::time_point kProcessStart = std::chrono::system_clock::now();
@@ -58,10 +66,29 @@ const WebAsset* findAsset(std::string_view path)
     return nullptr;
 }
 
-// An absolute target's host is the one the client meant, in place of the
-// Host header's; either way it is the one checked.
-std::optional<std::string_view> hostNamed(const HttpRequest& request, const RequestTarget& target)
+constexpr char kForwardedFor[] = "X-Forwarded-For";
+constexpr char kForwardedHost[] = "X-Forwarded-Host";
+constexpr char kForwardedProto[] = "X-Forwarded-Proto";
+
+std::optional<std::string_view> fieldValue(const HttpRequest& request, boost::beast::string_view name)
 {
+    const auto field = request.find(name);
+    if (field == request.end()) {
+        return std::nullopt;
+    }
+    return standardView(field->value());
+}
+
+// An absolute target's host is the one the client meant, in place of the
+// Host header's; either way it is the one checked. Through the trusted proxy,
+// the host the browser named is the one the proxy passes on.
+std::optional<std::string_view> hostNamed(const HttpRequest& request, const RequestTarget& target, bool proxied)
+{
+    if (proxied) {
+        if (const auto forwarded = fieldValue(request, kForwardedHost)) {
+            return forwarded;
+        }
+    }
     if (target.authority) {
         return target.authority;
     }
@@ -105,29 +132,66 @@ Reply textReply(http::status status, std::string text)
     return reply;
 }
 
-Routes::Routes(const LogFollower& follower, const TimeMarks& arrivals, HostCheck hostCheck)
-    : follower_(follower), arrivals_(arrivals), hostCheck_(std::move(hostCheck))
+Routes::Routes(const LogFollower& follower, const TimeMarks& arrivals, Access access)
+    : follower_(follower), arrivals_(arrivals), access_(std::move(access))
 {
 }
 
-Reply Routes::answer(const HttpRequest& request) const
+bool Routes::fromProxy(const net::ip::address& peer) const
 {
-    if (request.count(http::field::host) > 1) {
+    return access_.trustedProxy && peer == *access_.trustedProxy;
+}
+
+net::ip::address Routes::client(const HttpRequest& request, const net::ip::address& peer) const
+{
+    const auto forwardedFor = fieldValue(request, kForwardedFor);
+    if (!fromProxy(peer) || !forwardedFor) {
+        return peer;
+    }
+    // The proxy adds the address it saw last; those before it are the
+    // client's own word, and count for nothing.
+    std::string_view last = *forwardedFor;
+    last = last.substr(last.rfind(',') == std::string_view::npos ? 0 : last.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ') {
+        last.remove_prefix(1);
+    }
+    boost::system::error_code error;
+    const net::ip::address address = net::ip::make_address(std::string(last), error);
+    return error ? peer : address;
+}
+
+Reply Routes::answer(const HttpRequest& request, const net::ip::address& peer) const
+{
+    const bool proxied = fromProxy(peer);
+    if (request.count(http::field::host) > 1 || (proxied && request.count(kForwardedHost) > 1)) {
         // Which of two names counts is up to whoever reads them: a proxy in
         // front could pass on a foreign one behind the one checked here.
         return textReply(http::status::bad_request, "A request names its host once.");
     }
     const RequestTarget target = splitTarget(standardView(request.target()));
-    const std::optional<std::string_view> host = hostNamed(request, target);
-    if (!host || !hostCheck_.allows(*host)) {
+    const std::optional<std::string_view> host = hostNamed(request, target, proxied);
+    const bool forwarded = proxied && request.count(kForwardedHost) == 1;
+    if (!host || !(forwarded ? access_.hostCheck.allowsForwarded(*host) : access_.hostCheck.allows(*host))) {
         return textReply(http::status::forbidden, "This address is not the one log-view serves.");
+    }
+    const Login::Verdict verdict = access_.login.check(request, target.path, target.query);
+    if (verdict == Login::Verdict::Refused) {
+        Reply refused = textReply(http::status::unauthorized, kLoginText);
+        refused.response.set(http::field::www_authenticate, "Bearer realm=\"log-view\"");
+        return refused;
     }
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
         Reply refused = textReply(http::status::method_not_allowed, "Only GET and HEAD are answered here.");
         refused.response.set(http::field::allow, "GET, HEAD");
         return refused;
     }
-    return dispatch(target.path, target.query);
+    Reply reply = dispatch(target.path, target.query);
+    if (verdict == Login::Verdict::AdmittedByAddress) {
+        // The browser reached the proxy over TLS: the cookie goes back only that way.
+        const bool overTls = proxied && fieldValue(request, kForwardedProto) == std::string_view("https");
+        reply.response.set(http::field::set_cookie, access_.login.cookie(overTls));
+    }
+    return reply;
 }
 
 // A query on a route that takes none is ignored, as a tracking tag on a link
@@ -151,7 +215,10 @@ Reply Routes::dispatch(std::string_view path, std::string_view query) const
                             renderMetrics(follower_.status(), {std::chrono::steady_clock::now(), kProcessStart}));
     }
     if (path == "/events") {
-        return streamedReply("text/event-stream", Streamed::Events);
+        Reply reply = streamedReply("text/event-stream", Streamed::Events);
+        // A proxy (nginx) that would hold the updates to send them in bigger pieces passes each on at once.
+        reply.response.set("X-Accel-Buffering", "no");
+        return reply;
     }
     if (const WebAsset* asset = findAsset(path)) {
         return contentReply(asset->contentType, std::string(reinterpret_cast<const char*>(asset->bytes), asset->size));

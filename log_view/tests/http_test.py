@@ -797,6 +797,21 @@ class CommandLineTest(LogViewTestCase):
             ("--frobnicate",): "log-view: --frobnicate: unknown option\n",
             ("--port",): "log-view: --port: needs a value\n",
             ("a.txt", "b.txt"): "log-view: b.txt: only one log can be followed\n",
+            ("--allow-host", "labpc:8740"):
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): labpc:8740\n",
+            ("--allow-host", "lab pc"):
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): lab pc\n",
+            ("--allow-host", "::1"):
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): ::1\n",
+            ("--allow-host", "--port", "0"):
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): --port\n",
+            ("--allow-host", ""):
+                "log-view: --allow-host: not a host name such as lab-3.example.org (without a port): \n",
+            ("--token-file", ""): "log-view: --token-file: empty\n",
+            ("--token-file", "a", "--token-file", "b"): "log-view: --token-file: given twice\n",
+            ("--trusted-proxy", "proxy.example"):
+                "log-view: --trusted-proxy: not an IP address such as 127.0.0.1 or ::1: proxy.example\n",
+            ("--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::1"): "log-view: --trusted-proxy: given twice\n",
             ("",): "log-view: the log's name is empty\n",
             ("--", ""): "log-view: the log's name is empty\n",
         }

@@ -3,21 +3,27 @@ real programs (log-view, board-sim, the monitor) started in scratch folders and
 always stopped, waiting, plain HTTP requests, the readings of a log, and a
 headless Chromium driven by chromium-driver."""
 
+import base64
+import hashlib
 import http.client
 import os
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 LOG_VIEW = os.environ.get("LOG_VIEW_EXE", "")
 MONITOR = os.environ.get("MONITOR_EXE", "")
 BOARD_SIM = os.environ.get("BOARD_SIM_EXE", "")
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+NGINX = "/usr/sbin/nginx"
+NGINX_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "nginx", "log-view.conf")
 
 # Long enough for any healthy step on a loaded machine, short enough that a
 # hung program fails its test instead of hanging the suite.
@@ -61,15 +67,22 @@ def wait_for(what, read, condition=bool, timeout=STEP_TIMEOUT_S, interval=0.05):
     return last
 
 
-def http_request(host, port, path, method="GET", headers=None, body=None, timeout=STEP_TIMEOUT_S):
-    """(status, headers, body bytes) of one request on a fresh connection."""
-    connection = http.client.HTTPConnection(host, port, timeout=timeout)
+def exchange(connection, path, method="GET", headers=None, body=None):
+    """(status, headers, body bytes) of one request on `connection`, which it then closes."""
     try:
         connection.request(method, path, body=body, headers=headers or {})
         response = connection.getresponse()
         return response.status, dict(response.getheaders()), response.read()
     finally:
         connection.close()
+
+
+def http_request(host, port, path, method="GET", headers=None, body=None, timeout=STEP_TIMEOUT_S, source=None):
+    """(status, headers, body bytes) of one request on a fresh connection,
+    from the address `source` when given."""
+    return exchange(http.client.HTTPConnection(host, port, timeout=timeout,
+                                               source_address=(source, 0) if source else None),
+                    path, method, headers, body)
 
 
 def reading_lines(readings, line_end="\n"):
@@ -122,7 +135,10 @@ class LogView:
         if not self.address.startswith("http://"):
             self.stop()
             raise AssertionError(f"log-view printed no address: {self.address!r} {self.process.stderr.read()!r}")
-        self.host, port = self.address[len("http://"):].rstrip("/").rsplit(":", 1)
+        # Where a login is asked for, the address carries a new token.
+        place, _, query = self.address.partition("?")
+        self.token = dict(urllib.parse.parse_qsl(query)).get("token")
+        self.host, port = place[len("http://"):].rstrip("/").rsplit(":", 1)
         self.port = int(port)
 
     def request(self, path, method="GET", headers=None, body=None):
@@ -193,8 +209,8 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def new_browser(width=1100, height=750, dark=False):
-    """Debian's Chromium, headless, in a profile of its own."""
+def new_browser(width=1100, height=750, dark=False, extra_flags=()):
+    """Debian's Chromium, headless, in a profile of its own, with `extra_flags` too."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -206,6 +222,7 @@ def new_browser(width=1100, height=750, dark=False):
              f"--window-size={width},{height}"]
     if dark:
         flags.append("--force-dark-mode")
+    flags += extra_flags
     if os.geteuid() == 0:
         flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
     for flag in flags:
@@ -241,12 +258,97 @@ class LogViewTestCase(unittest.TestCase):
             log.write(text)
 
 
+class TlsProxy:
+    """Debian's nginx with the shipped configuration (nginx/log-view.conf) in
+    front of a log-view on 127.0.0.1, in `folder` as its prefix, on `address`
+    and `port`, with a certificate made here for `name` (and `other_names`)."""
+
+    def __init__(self, folder, log_view_port, address, port, name, *other_names):
+        self.folder = folder
+        self.address = address
+        self.port = port
+        self.name = name
+        self.certificate = os.path.join(folder, "proxy.pem")
+        key = os.path.join(folder, "proxy.key")
+        names = ",".join(f"DNS:{each}" for each in (name, *other_names))
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", key, "-out", self.certificate, "-days", "2", "-subj", f"/CN={name}",
+                        "-addext", f"subjectAltName={names}"], check=True, capture_output=True)
+        with open(NGINX_CONFIG) as shipped:
+            config = shipped.read()
+        self.access_log = os.path.join(folder, "access.log")
+        for shipped_text, here in [
+            ("listen 443 ssl http2;", f"listen {address}:{port} ssl http2;"),
+            ("listen [::]:443 ssl http2;", ""),
+            ("server 127.0.0.1:8740;", f"server 127.0.0.1:{log_view_port};"),
+            ("/etc/ssl/certs/log-view.pem", self.certificate),
+            ("/etc/ssl/private/log-view.key", key),
+            ("/var/log/nginx/log-view.access.log", self.access_log),
+        ]:
+            assert shipped_text in config, f"the shipped nginx configuration no longer says {shipped_text}"
+            config = config.replace(shipped_text, here)
+        with open(os.path.join(folder, "log-view.conf"), "w") as site:
+            site.write(config)
+        main = os.path.join(folder, "nginx.conf")
+        with open(main, "w") as out:
+            out.write(f"user root;\nworker_processes 1;\npid {folder}/nginx.pid;\nerror_log {folder}/error.log;\n"
+                      "events {}\nhttp {\n"
+                      f"  client_body_temp_path {folder}/body;\n  proxy_temp_path {folder}/proxy;\n"
+                      f"  fastcgi_temp_path {folder}/fastcgi;\n  uwsgi_temp_path {folder}/uwsgi;\n"
+                      f"  scgi_temp_path {folder}/scgi;\n  include {folder}/log-view.conf;\n}}\n")
+        self.process = subprocess.Popen([NGINX, "-p", folder, "-c", main, "-g", "daemon off;"],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        wait_for("nginx to listen", self.listening)
+
+    def listening(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"nginx ended: {self.process.stdout.read()!r}")
+        try:
+            socket.create_connection((self.address, self.port), timeout=1).close()
+            return True
+        except OSError:
+            return False
+
+    def tls(self):
+        context = ssl.create_default_context(cafile=self.certificate)
+        context.set_alpn_protocols(["http/1.1"])
+        return context
+
+    def connect(self):
+        """A TLS connection to it, by its name, as a browser's."""
+        connection = socket.create_connection((self.address, self.port), timeout=STEP_TIMEOUT_S)
+        return self.tls().wrap_socket(connection, server_hostname=self.name)
+
+    def get(self, path, headers=None):
+        """(status, headers, body) of a GET over a connection of its own."""
+        connection = http.client.HTTPSConnection(self.name, self.port, timeout=STEP_TIMEOUT_S, context=self.tls())
+        connection.sock = self.connect()  # to its address, whatever the name resolves to
+        return exchange(connection, path, headers=headers)
+
+    def spki_hash(self):
+        """The certificate's public key as Chromium's
+        --ignore-certificate-errors-spki-list names one it trusts."""
+        key = subprocess.run(["openssl", "x509", "-pubkey", "-noout", "-in", self.certificate], check=True,
+                             capture_output=True).stdout
+        der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=key, check=True,
+                             capture_output=True).stdout
+        return base64.b64encode(hashlib.sha256(der).digest()).decode()
+
+    def stop(self):
+        stop_process(self.process, signal.SIGTERM)
+        self.process.stdout.close()
+
+
 class EventStream:
     """A page's live connection (/events), read as the page's EventSource does."""
 
-    def __init__(self, view):
-        self.connection = socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S)
-        self.connection.sendall(f"GET /events HTTP/1.1\r\nHost: {view.host}:{view.port}\r\n\r\n".encode())
+    def __init__(self, view, connection=None, host=None, headers=""):
+        """On a connection of its own to `view`, or on `connection` (a proxy's)
+        asking for `host`; `headers` are lines to add, each ending in CR LF."""
+        self.connection = connection or socket.create_connection((view.host, view.port), timeout=STEP_TIMEOUT_S)
+        host = host or f"{view.host}:{view.port}"
+        # HTTP/1.0: a proxy then passes the stream on as it is, without chunks of its own.
+        self.connection.sendall(f"GET /events HTTP/1.0\r\nHost: {host}\r\n{headers}\r\n".encode())
         self.buffer = b""
         header = self._until(b"\r\n\r\n")
         if not header.startswith(b"HTTP/1.1 200 ") or b"text/event-stream" not in header:

@@ -16,6 +16,16 @@ import {follow, watchKeys, watchTouch, zoomTo, zoomToSelection} from "./zoom_inp
 // How often the quiet board's age is counted on.
 const QUIET_TICK_MS = 1000;
 
+// The address log-view printed carries its login's token once; log-view has
+// answered it with a cookie the page's requests carry from now on. Taken off
+// the address bar at once, so that it is in no bookmark, no history entry
+// and no address copied to a colleague.
+const address = new URL(window.location.href);
+if (address.searchParams.has("token")) {
+  address.searchParams.delete("token");
+  window.history.replaceState(window.history.state, "", address.pathname + address.search + address.hash);
+}
+
 function drawFrame() {
   if (document.hidden) {
     return;
@@ -51,11 +61,11 @@ function takeStatus(status, statusAt) {
 
 function takeMessage(message) {
   if (message.type === "connection") {
-    showConnection(message.connected);
+    showConnection(message.connected, message.loginNeeded);
     return;
   }
   if (message.type === "snapshot") {
-    showConnection(message.connected);
+    showConnection(message.connected, message.loginNeeded);
     if (!message.status) {
       return;
     }

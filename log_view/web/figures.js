@@ -237,11 +237,17 @@ export function showStatus(status) {
   showView();
 }
 
-export function showConnection(connected) {
+const LOST_TEXT = elements.connection.textContent;
+const LOGIN_TEXT = "log-view asks for its token again: open the address it printed when it started " +
+                   "(it ends in /?token=), or ask whoever runs it.";
+
+// `loginNeeded`: log-view answers 401, so no reconnecting will help.
+export function showConnection(connected, loginNeeded) {
   const lost = connected === false;
   if (lost !== !elements.connection.hidden) {
     announce(lost ? "The connection to log-view is lost: reconnecting." : "Connected to log-view again.");
   }
+  setText(elements.connection, loginNeeded ? LOGIN_TEXT : LOST_TEXT);
   setHidden(elements.connection, !lost);
   showBands();
 }

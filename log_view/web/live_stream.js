@@ -43,6 +43,7 @@ export class LiveStream {
     this.statusAt = 0;  // Date.now() when the status came
     this.tail = emptyTail();
     this.connected = null;  // unknown until the stream opens or fails
+    this.loginNeeded = false;  // log-view answered 401: the page must be opened with its token again
     this.lastHeard = Date.now();
     this.probing = false;
     this.events = null;
@@ -71,13 +72,28 @@ export class LiveStream {
 
   snapshot() {
     return {type: "snapshot", status: this.status, statusAt: this.statusAt, tail: this.tail,
-            connected: this.connected};
+            connected: this.connected, loginNeeded: this.loginNeeded};
   }
 
-  setConnected(connected) {
-    if (connected !== this.connected) {
+  setConnected(connected, loginNeeded = false) {
+    if (connected !== this.connected || loginNeeded !== this.loginNeeded) {
       this.connected = connected;
-      this.publish({type: "connection", connected});
+      this.loginNeeded = loginNeeded;
+      this.publish({type: "connection", connected, loginNeeded});
+    }
+  }
+
+  // A stream refused outright may be the login's doing: the cookie gone
+  // with the browser's session, or log-view started again with a new
+  // token. Its answer to a plain request says which.
+  async checkLogin() {
+    try {
+      const response = await fetch("/api/status", {signal: AbortSignal.timeout(PROBE_TIMEOUT_MS)});
+      if (!this.released && this.connected === false) {
+        this.setConnected(false, response.status === 401);
+      }
+    } catch {
+      // no answer at all: the lost connection already shows
     }
   }
 
@@ -97,8 +113,9 @@ export class LiveStream {
       this.lastHeard = Date.now();
     });
     events.onerror = () => {
-      this.setConnected(false);
+      this.setConnected(false, this.loginNeeded);
       if (events.readyState === EventSource.CLOSED && events === this.events && !this.released) {
+        this.checkLogin();
         setTimeout(() => this.connect(), RECONNECT_DELAY_MS);  // refused outright: no retry by itself
       }
     };

@@ -42,7 +42,8 @@ Arguments parseArguments(int count, const char* const* arguments, const std::vec
         } else {
             const ValueOption& option = valueOption(valueOptions, argument);
             // A second value would silently undo the first.
-            if (std::find(valuesGiven.begin(), valuesGiven.end(), option.name) != valuesGiven.end()) {
+            if (!option.repeatable &&
+                std::find(valuesGiven.begin(), valuesGiven.end(), option.name) != valuesGiven.end()) {
                 throw UsageError(std::string(argument) + ": given twice");
             }
             valuesGiven.push_back(option.name);

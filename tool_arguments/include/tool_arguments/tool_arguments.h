@@ -19,10 +19,12 @@ public:
 };
 
 // An option that takes the next argument as its value; `take` may throw
-// UsageError for a value that makes no sense.
+// UsageError for a value that makes no sense. A repeatable one adds each value
+// given (a list of names); any other, given twice, is wrong usage.
 struct ValueOption {
     std::string_view name;
     std::function<void(std::string_view value)> take;
+    bool repeatable = false;
 };
 
 struct Arguments {
@@ -33,7 +35,7 @@ struct Arguments {
 
 // `arguments` are argv without the program name, read in order, so that the
 // first thing wrong is the one reported. An option with a value given twice is
-// wrong usage.
+// wrong usage, unless it is repeatable.
 Arguments parseArguments(int count, const char* const* arguments, const std::vector<ValueOption>& valueOptions = {});
 
 }  // namespace tool_arguments
