@@ -6,21 +6,38 @@
 // result to the io thread by posting there. The workers run below the io
 // thread's priority, so that many busy jobs (each may read on several
 // threads of its own, which inherit it) never keep the io thread waiting
-// for a core.
+// for a core. The pool itself is made, posted to and destroyed on the io
+// thread only.
 #pragma once
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <cstddef>
+#include <thread>
 #include <utility>
+#include <vector>
 
 class ReadBackPool {
 public:
-    // Runs `job` on a worker, soon.
+    // Starts up to four workers: fewer where the system refuses a thread.
+    ReadBackPool();
+    ReadBackPool(const ReadBackPool&) = delete;
+    ReadBackPool& operator=(const ReadBackPool&) = delete;
+    // A job still running is waited for, one not started is dropped.
+    ~ReadBackPool();
+
+    // Runs `job` on a worker, soon. With no worker at all (the system gave
+    // none) it runs here, on the io thread: every answer still comes, only
+    // a slow read then holds the other clients up while it lasts.
     template <typename Job>
     void post(Job job)
     {
-        boost::asio::post(threads_, [job = std::move(job)]() mutable {
+        if (workers_.empty()) {
+            job();
+            return;
+        }
+        boost::asio::post(jobs_, [job = std::move(job)]() mutable {
             lowerOnce();
             job();
         });
@@ -40,7 +57,8 @@ private:
     static void lowerThisThreadsPriority();
 
     static constexpr std::size_t kThreads = 4;
-    // Joined as the pool goes, before the io context: a job still running
-    // is waited for, one not started is dropped.
-    boost::asio::thread_pool threads_{kThreads};
+    boost::asio::io_context jobs_;
+    // Keeps the workers waiting for jobs until the pool goes.
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> waiting_{jobs_.get_executor()};
+    std::vector<std::thread> workers_;
 };
