@@ -44,6 +44,14 @@ export const state = {
   notice: {text: "", seenAt: 0, dismissed: false},
   frames: [],           // [newest reading drawn, Date.now()] of each frame
   zoomsDrawn: [],       // {points, ms from the answers to the frame} of each zoom drawn
+  // What the chart's axes chose as they last drew (chart.js), for the
+  // labels drawn after their lines: the temperature axis's {low, high,
+  // step, room} in hundredths (null before the first), and the clock
+  // axis's step in milliseconds.
+  axes: {temperature: null, clockStep: 1},
+  // The reading number of each point drawn (the x values are times on a
+  // clock axis); null for the point that makes a gap.
+  drawnReadings: [],
 };
 
 // What needs drawing at the next frame.
