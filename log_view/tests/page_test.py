@@ -24,6 +24,7 @@ return {count: text("count"), view: text("view"), quiet: shown("quiet") ? text("
         follow: document.getElementById("follow").getAttribute("aria-pressed"),
         pause: document.getElementById("pause").getAttribute("aria-pressed"),
         whole: document.getElementById("whole").getAttribute("aria-pressed"),
+        clock: document.getElementById("clock").getAttribute("aria-pressed"),
         latest: text("latest-temperature") + " " + text("latest-value")};
 """
 
@@ -337,6 +338,43 @@ class PageTest(LogViewTestCase):
                                  return [s.backgroundColor, s.boxShadow, s.fontWeight].join(" "); };
             return [look("follow"), look("pause")];""")
         self.assertNotEqual(styles[0], styles[1], "a pressed button looks like one that is not")
+
+    def test_exactly_the_buttons_naming_the_state_shown_are_pressed(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(100)]))
+        view = self.start_log_view()
+        self.open_page(view, 100)
+        # Readings seen arriving, so that the clock axis has some to show.
+        for i in range(100, 120):
+            self.write_log(reading_lines([(2000 + i, i % 256)]), mode="a")
+            time.sleep(0.05)
+        self.wait_for_page(lambda p: p["count"] == count_text(120) and p["readings"][-1:] == [120])
+        zoomed = r"Readings [\d,]+\u2013[\d,]+ of 120"
+        # (what is done from following, the view's words, Follow, Pause, Whole run pressed); "+" is the key
+        # on the chart, which zooms into what it shows.
+        states = [([], "Following the newest readings", "true", "false", "false"),
+                  (["pause"], "Paused", "false", "true", "false"),
+                  (["whole"], "Readings 1\u2013120 of 120", "false", "false", "true"),
+                  (["+"], zoomed, "false", "false", "false"),
+                  (["pause", "whole"], "Readings 1\u2013120 of 120", "false", "false", "true"),
+                  (["pause", "+"], zoomed, "false", "false", "false"),
+                  (["whole", "pause"], "Paused", "false", "true", "false"),
+                  (["+", "pause"], "Paused", "false", "true", "false")]
+        for clock in ("false", "true"):
+            for steps, words, follow, pause, whole in states:
+                with self.subTest(steps=steps, clock=clock):
+                    self.browser.find_element("id", "follow").click()
+                    if self.page()["clock"] != clock:
+                        self.browser.find_element("id", "clock").click()
+                    for step in steps:
+                        if step == "+":
+                            self.browser.find_element("id", "chart").send_keys("+")
+                        else:
+                            self.browser.find_element("id", step).click()
+                    page = self.wait_for_page(lambda p: re.fullmatch(words, p["view"]))
+                    self.assertEqual((page["follow"], page["pause"], page["whole"], page["clock"]),
+                                     (follow, pause, whole, clock))
+        # A paused view reached from a zoom holds the newest readings.
+        self.assertEqual(self.browser.execute_script("return window.logView.state.shown.series[0].at(-1)"), 120)
 
     def touch(self, kind, points):
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {

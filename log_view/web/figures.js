@@ -94,7 +94,10 @@ export function historyShare() {
 export function showView() {
   const share = historyShare();
   const live = !state.zoom && !state.paused && share == null;
-  elements.pause.setAttribute("aria-pressed", String(state.paused));
+  // A zoom is what the chart shows, paused or not (a paused view under a
+  // zoom is only what a failed zoom goes back to): Pause is pressed only
+  // while the held newest readings are shown.
+  elements.pause.setAttribute("aria-pressed", String(state.paused && !state.zoom));
   elements.follow.setAttribute("aria-pressed", String(live));
   elements.whole.setAttribute("aria-pressed", String(Boolean(state.zoom && state.zoom.whole)));
   elements.clock.setAttribute("aria-pressed", String(state.clockAxis));
