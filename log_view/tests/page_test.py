@@ -376,6 +376,45 @@ class PageTest(LogViewTestCase):
         # A paused view reached from a zoom holds the newest readings.
         self.assertEqual(self.browser.execute_script("return window.logView.state.shown.series[0].at(-1)"), 120)
 
+    def test_bands_coming_at_once_move_neither_the_buttons_nor_the_chart(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(100)]))
+        view = self.start_log_view()
+        self.open_page(view, 100)
+        # Where the buttons and the chart are, at a desktop's width and a phone's.
+        widths = (1100, 390)
+        where = """
+            return ["follow", "pause", "whole", "clock", "save", "chart"].map(id => {
+              const box = document.getElementById(id).getBoundingClientRect();
+              return [id, box.left, box.top, box.width, box.height]; });"""
+
+        def layouts():
+            found = {}
+            for width in widths:
+                self.browser.set_window_size(width, 750)
+                found[width] = wait_for(f"the layout at {width} px", lambda: self.browser.execute_script(where),
+                                        lambda boxes: boxes[-1][3] <= width)
+            self.browser.set_window_size(1100, 750)
+            return found
+
+        before = layouts()
+        # A new run with a line that is not a reading, and then a board gone quiet: three bands at once.
+        self.write_log(reading_lines([(2000, 1)]) + "not a reading\n" + reading_lines([(2001, 2)]))
+        bands = wait_for("the three bands", lambda: self.browser.execute_script(
+            "return ['quiet', 'notice-band', 'problem'].filter(id => !document.getElementById(id).hidden)"),
+            lambda shown: len(shown) == 3, timeout=15)
+        self.assertEqual(bands, ["quiet", "notice-band", "problem"])
+        self.assertEqual(layouts(), before)
+        # Each band is there to read: on the line, and titled with its whole text.
+        titles = self.browser.execute_script("""
+            const line = document.getElementById("bands").getBoundingClientRect();
+            return ["quiet", "notice-band", "problem"].map(id => {
+              const band = document.getElementById(id);
+              const box = band.getBoundingClientRect();
+              return box.width > 0 && box.left >= line.left && box.right <= line.right ? band.title : null; });""")
+        self.assertRegex(titles[0], r"^No new reading for \d+ s$")
+        self.assertRegex(titles[1], r"^The log was emptied: a new run\. \(at \d\d:\d\d:\d\d\.\d\)$")
+        self.assertRegex(titles[2], r"^Line \d+: not a reading line")
+
     def touch(self, kind, points):
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
             "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})

@@ -161,9 +161,19 @@ export function showQuietBoard() {
 }
 
 // The key hint fills the room kept for a band while no band needs it.
+// Bands share that one line (style.css): each is titled with its whole
+// text, for one cut short.
 export function showBands() {
-  const shown = Array.from(elements.bands.children).some(band => band !== elements.keys && !band.hidden &&
-                                                        band !== elements["page-failed"]);
+  let shown = false;
+  for (const band of elements.bands.children) {
+    if (band !== elements.keys && band !== elements["page-failed"] && !band.hidden) {
+      shown = true;
+      const text = band.textContent.replace(/\s+/g, " ").replace(/ \u00d7$/, "").trim();
+      if (band.title !== text) {
+        band.title = text;
+      }
+    }
+  }
   setHidden(elements.keys, shown);
 }
 
