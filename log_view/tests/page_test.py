@@ -399,10 +399,9 @@ class PageTest(LogViewTestCase):
         before = layouts()
         # A new run with a line that is not a reading, and then a board gone quiet: three bands at once.
         self.write_log(reading_lines([(2000, 1)]) + "not a reading\n" + reading_lines([(2001, 2)]))
-        bands = wait_for("the three bands", lambda: self.browser.execute_script(
+        wait_for("the three bands", lambda: self.browser.execute_script(
             "return ['quiet', 'notice-band', 'problem'].filter(id => !document.getElementById(id).hidden)"),
             lambda shown: len(shown) == 3, timeout=15)
-        self.assertEqual(bands, ["quiet", "notice-band", "problem"])
         self.assertEqual(layouts(), before)
         # Each band is there to read: on the line, and titled with its whole text.
         titles = self.browser.execute_script("""
@@ -414,6 +413,12 @@ class PageTest(LogViewTestCase):
         self.assertRegex(titles[0], r"^No new reading for \d+ s$")
         self.assertRegex(titles[1], r"^The log was emptied: a new run\. \(at \d\d:\d\d:\d\d\.\d\)$")
         self.assertRegex(titles[2], r"^Line \d+: not a reading line")
+        # On a phone each band is whole, on a line swiped across.
+        self.browser.set_window_size(390, 750)
+        wait_for("each band whole at a phone's width", lambda: self.browser.execute_script("""
+            return ["quiet", "notice-band", "problem"].filter(id => {
+              const band = document.getElementById(id);
+              return band.scrollWidth > band.clientWidth; });"""), lambda cut: cut == [])
 
     def touch(self, kind, points):
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
