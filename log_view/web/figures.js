@@ -180,25 +180,23 @@ export function showBands() {
 // A live region spoken only when something a person needs changes, and at
 // most once in ANNOUNCE_INTERVAL_MS: what comes sooner waits, and the
 // latest of what waited is said.
-let announced = 0;
-let waitingAnnouncement = null;
-
 export function announce(text) {
   const now = performance.now();
-  if (waitingAnnouncement !== null) {
-    waitingAnnouncement.text = text;
+  const announcement = state.announcement;
+  if (announcement.waiting !== null) {
+    announcement.waiting.text = text;
     return;
   }
-  const wait = announced + ANNOUNCE_INTERVAL_MS - now;
+  const wait = announcement.at + ANNOUNCE_INTERVAL_MS - now;
   if (wait <= 0) {
-    announced = now;
+    announcement.at = now;
     elements.announce.textContent = text;
     return;
   }
-  waitingAnnouncement = {text};
+  announcement.waiting = {text};
   setTimeout(() => {
-    const {text: latest} = waitingAnnouncement;
-    waitingAnnouncement = null;
+    const {text: latest} = announcement.waiting;
+    announcement.waiting = null;
     announce(latest);
   }, wait);
 }
