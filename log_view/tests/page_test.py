@@ -24,6 +24,7 @@ return {count: text("count"), view: text("view"), quiet: shown("quiet") ? text("
         follow: document.getElementById("follow").getAttribute("aria-pressed"),
         pause: document.getElementById("pause").getAttribute("aria-pressed"),
         whole: document.getElementById("whole").getAttribute("aria-pressed"),
+        clock: document.getElementById("clock").getAttribute("aria-pressed"),
         latest: text("latest-temperature") + " " + text("latest-value")};
 """
 
@@ -337,6 +338,87 @@ class PageTest(LogViewTestCase):
                                  return [s.backgroundColor, s.boxShadow, s.fontWeight].join(" "); };
             return [look("follow"), look("pause")];""")
         self.assertNotEqual(styles[0], styles[1], "a pressed button looks like one that is not")
+
+    def test_exactly_the_buttons_naming_the_state_shown_are_pressed(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(100)]))
+        view = self.start_log_view()
+        self.open_page(view, 100)
+        # Readings seen arriving, so that the clock axis has some to show.
+        for i in range(100, 120):
+            self.write_log(reading_lines([(2000 + i, i % 256)]), mode="a")
+            time.sleep(0.05)
+        self.wait_for_page(lambda p: p["count"] == count_text(120) and p["readings"][-1:] == [120])
+        zoomed = r"Readings [\d,]+\u2013[\d,]+ of 120"
+        # (what is done from following, the view's words, Follow, Pause, Whole run pressed); "+" is the key
+        # on the chart, which zooms into what it shows.
+        states = [([], "Following the newest readings", "true", "false", "false"),
+                  (["pause"], "Paused", "false", "true", "false"),
+                  (["whole"], "Readings 1\u2013120 of 120", "false", "false", "true"),
+                  (["+"], zoomed, "false", "false", "false"),
+                  (["pause", "whole"], "Readings 1\u2013120 of 120", "false", "false", "true"),
+                  (["pause", "+"], zoomed, "false", "false", "false"),
+                  (["whole", "pause"], "Paused", "false", "true", "false"),
+                  (["+", "pause"], "Paused", "false", "true", "false")]
+        for clock in ("false", "true"):
+            for steps, words, follow, pause, whole in states:
+                with self.subTest(steps=steps, clock=clock):
+                    self.browser.find_element("id", "follow").click()
+                    if self.page()["clock"] != clock:
+                        self.browser.find_element("id", "clock").click()
+                    for step in steps:
+                        if step == "+":
+                            self.browser.find_element("id", "chart").send_keys("+")
+                        else:
+                            self.browser.find_element("id", step).click()
+                    page = self.wait_for_page(lambda p: re.fullmatch(words, p["view"]))
+                    self.assertEqual((page["follow"], page["pause"], page["whole"], page["clock"]),
+                                     (follow, pause, whole, clock))
+        # A paused view reached from a zoom holds the newest readings.
+        self.assertEqual(self.browser.execute_script("return window.logView.state.shown.series[0].at(-1)"), 120)
+
+    def test_bands_coming_at_once_move_neither_the_buttons_nor_the_chart(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(100)]))
+        view = self.start_log_view()
+        self.open_page(view, 100)
+        # Where the buttons and the chart are, at a desktop's width and a phone's.
+        widths = (1100, 390)
+        where = """
+            return ["follow", "pause", "whole", "clock", "save", "chart"].map(id => {
+              const box = document.getElementById(id).getBoundingClientRect();
+              return [id, box.left, box.top, box.width, box.height]; });"""
+
+        def layouts():
+            found = {}
+            for width in widths:
+                self.browser.set_window_size(width, 750)
+                found[width] = wait_for(f"the layout at {width} px", lambda: self.browser.execute_script(where),
+                                        lambda boxes: boxes[-1][3] <= width)
+            self.browser.set_window_size(1100, 750)
+            return found
+
+        before = layouts()
+        # A new run with a line that is not a reading, and then a board gone quiet: three bands at once.
+        self.write_log(reading_lines([(2000, 1)]) + "not a reading\n" + reading_lines([(2001, 2)]))
+        wait_for("the three bands", lambda: self.browser.execute_script(
+            "return ['quiet', 'notice-band', 'problem'].filter(id => !document.getElementById(id).hidden)"),
+            lambda shown: len(shown) == 3, timeout=15)
+        self.assertEqual(layouts(), before)
+        # Each band is there to read: on the line, and titled with its whole text.
+        titles = self.browser.execute_script("""
+            const line = document.getElementById("bands").getBoundingClientRect();
+            return ["quiet", "notice-band", "problem"].map(id => {
+              const band = document.getElementById(id);
+              const box = band.getBoundingClientRect();
+              return box.width > 0 && box.left >= line.left && box.right <= line.right ? band.title : null; });""")
+        self.assertRegex(titles[0], r"^No new reading for \d+ s$")
+        self.assertRegex(titles[1], r"^The log was emptied: a new run\. \(at \d\d:\d\d:\d\d\.\d\)$")
+        self.assertRegex(titles[2], r"^Line \d+: not a reading line")
+        # On a phone each band is whole, on a line swiped across.
+        self.browser.set_window_size(390, 750)
+        wait_for("each band whole at a phone's width", lambda: self.browser.execute_script("""
+            return ["quiet", "notice-band", "problem"].filter(id => {
+              const band = document.getElementById(id);
+              return band.scrollWidth > band.clientWidth; });"""), lambda cut: cut == [])
 
     def touch(self, kind, points):
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {

@@ -37,11 +37,16 @@ function drawFrame() {
   }
   showQuietBoard();
   if (dirty.chart && !state.zoom && !state.paused) {
-    dirty.chart = false;
-    drawSeries({series: [state.tail.reading, state.tail.temperature, state.tail.value], times: state.tail.times,
-                every: true});
-    noteFrame(state.tail.reading);
+    drawTail();
   }
+}
+
+// The newest readings, drawn now.
+function drawTail() {
+  dirty.chart = false;
+  drawSeries({series: [state.tail.reading, state.tail.temperature, state.tail.value], times: state.tail.times,
+              every: true});
+  noteFrame(state.tail.reading);
 }
 
 function takeStatus(status, statusAt) {
@@ -123,7 +128,15 @@ function joinStream() {
 elements.follow.addEventListener("click", follow);
 
 elements.pause.addEventListener("click", () => {
-  state.paused = !state.paused;
+  if (state.zoom) {
+    // Pause names the newest readings held: from a zoom it goes to them,
+    // held as they are now, as Follow and Whole run go to what they name.
+    follow();
+    drawTail();
+    state.paused = true;
+  } else {
+    state.paused = !state.paused;
+  }
   dirty.chart = true;
   showView();
   requestFrame();

@@ -1,7 +1,7 @@
 // The chart: the temperature and the value in two panes over one axis of
 // readings (or of the time of day), drawn by uPlot. uPlot's objects hold
-// nothing of the page's: what the page knows is in page_state.js, and what
-// the axes chose as they drew is kept here. The chart calls back into the
+// nothing of the page's: what the page knows, what the axes chose as they
+// drew among it, is in page_state.js's state. The chart calls back into the
 // page through the handlers createChart() is given.
 import * as axisTicks from "./axis_ticks.js";
 import {HUNDREDTHS, cssColor, elements, numberFormat, clockText, formatTemperature, state} from "./page_state.js";
@@ -64,9 +64,8 @@ function paneRoom(u, pane, spacing) {
 }
 
 // The temperature axis: log-plot's rule, so every label is its line's
-// value. Its step is kept for the splits and labels drawn with it (a
-// resized chart keeps its range).
-let temperatureAxis = null;
+// value. Its step is kept (state.axes) for the splits and labels drawn with
+// it (a resized chart keeps its range).
 
 function temperatureAxisRange(u, min, max) {
   if (min == null || max == null) {
@@ -80,7 +79,7 @@ function temperatureAxisRange(u, min, max) {
   }
   const room = paneRoom(u, PANES.temperature, TEMPERATURE_LINE_SPACING);
   const range = axisTicks.niceRange(low, high, room);
-  temperatureAxis = {...range, room};
+  state.axes.temperature = {...range, room};
   return paneScale(PANES.temperature, range.low / HUNDREDTHS, range.high / HUNDREDTHS);
 }
 
@@ -91,15 +90,16 @@ function temperatureSplits(u, axis, min, max) {
   const low = Math.round(paneLow * HUNDREDTHS);
   const high = Math.round(paneHigh * HUNDREDTHS);
   const room = paneRoom(u, PANES.temperature, TEMPERATURE_LINE_SPACING);
-  const range = temperatureAxis;
+  const range = state.axes.temperature;
   const same = range && range.low === low && range.high === high && range.room === room;
   const step = same ? range.step : axisTicks.niceStep(Math.max(1, high - low), room);
-  temperatureAxis = {low, high, step, room};
+  state.axes.temperature = {low, high, step, room};
   return axisTicks.ticksBetween(low, high, step).map(tick => tick / HUNDREDTHS);
 }
 
 function temperatureLabels(u, splits) {
-  const decimals = axisTicks.labelDecimals(temperatureAxis ? temperatureAxis.step : 1);
+  const axis = state.axes.temperature;
+  const decimals = axisTicks.labelDecimals(axis ? axis.step : 1);
   return splits.map(value => axisTicks.formatHundredths(Math.round(value * HUNDREDTHS), decimals));
 }
 
@@ -151,20 +151,20 @@ function offsetMinutes(min, max) {
 
 // The clock axis's ticks, x in seconds: round times of the local day, as
 // fine as the span needs down to a millisecond, each label unique.
-let clockStep = 1;
 
 function clockSplits(u, axis, min, max) {
   const lowMs = Math.ceil(min * 1000);
   const highMs = Math.floor(max * 1000);
   const {ticks, step} = axisTicks.clockTicks(lowMs, highMs, xRoom(u, labelSpacing(CLOCK_LABEL_CHARACTERS)),
                                              offsetMinutes(min, max));
-  clockStep = step;
+  state.axes.clockStep = step;
   return ticks.map(ms => ms / 1000);
 }
 
 function clockValues(u, splits) {
   const ticks = splits.map(seconds => Math.round(seconds * 1000));
-  return axisTicks.clockLabels(ticks, clockStep, offsetMinutes(splits[0] || 0, splits[splits.length - 1] || 0));
+  return axisTicks.clockLabels(ticks, state.axes.clockStep,
+                               offsetMinutes(splits[0] || 0, splits[splits.length - 1] || 0));
 }
 
 // What the page does when the chart is dragged across (onSelect), hovered
@@ -227,12 +227,8 @@ function makeChart() {
   return made;
 }
 
-// The reading number of each point drawn (the x values are times on a
-// clock axis); null for the point that makes a gap.
-let drawn = [];
-
 export function drawnReadings() {
-  return drawn;
+  return state.drawnReadings;
 }
 
 // The chart's data for [readings, temperatures, values] and the marks that
@@ -249,7 +245,7 @@ function chartData(series, marks) {
 export function drawSeries(shown, xRange) {
   state.shown = shown;
   const {data, readings} = chartData(shown.series, shown.times);
-  drawn = readings;
+  state.drawnReadings = readings;
   if (xRange && !state.clockAxis) {
     current.setData(data, false);
     current.setScale("x", xRange);
@@ -265,6 +261,7 @@ export function readingsBetween(u, left, right) {
     const at = position => {
       // The reading nearest the position, past a gap's point.
       const index = u.posToIdx(position);
+      const drawn = state.drawnReadings;
       for (let offset = 0; offset < drawn.length; offset++) {
         for (const near of [index - offset, index + offset]) {
           if (drawn[near] != null) {

@@ -94,7 +94,10 @@ export function historyShare() {
 export function showView() {
   const share = historyShare();
   const live = !state.zoom && !state.paused && share == null;
-  elements.pause.setAttribute("aria-pressed", String(state.paused));
+  // A zoom is what the chart shows, paused or not (a paused view under a
+  // zoom is only what a failed zoom goes back to): Pause is pressed only
+  // while the held newest readings are shown.
+  elements.pause.setAttribute("aria-pressed", String(state.paused && !state.zoom));
   elements.follow.setAttribute("aria-pressed", String(live));
   elements.whole.setAttribute("aria-pressed", String(Boolean(state.zoom && state.zoom.whole)));
   elements.clock.setAttribute("aria-pressed", String(state.clockAxis));
@@ -158,34 +161,42 @@ export function showQuietBoard() {
 }
 
 // The key hint fills the room kept for a band while no band needs it.
+// Bands share that one line (style.css): each is titled with its whole
+// text, for one cut short.
 export function showBands() {
-  const shown = Array.from(elements.bands.children).some(band => band !== elements.keys && !band.hidden &&
-                                                        band !== elements["page-failed"]);
+  let shown = false;
+  for (const band of elements.bands.children) {
+    if (band !== elements.keys && band !== elements["page-failed"] && !band.hidden) {
+      shown = true;
+      const text = band.textContent.replace(/\s+/g, " ").replace(/ \u00d7$/, "").trim();
+      if (band.title !== text) {
+        band.title = text;
+      }
+    }
+  }
   setHidden(elements.keys, shown);
 }
 
 // A live region spoken only when something a person needs changes, and at
 // most once in ANNOUNCE_INTERVAL_MS: what comes sooner waits, and the
 // latest of what waited is said.
-let announced = 0;
-let waitingAnnouncement = null;
-
 export function announce(text) {
   const now = performance.now();
-  if (waitingAnnouncement !== null) {
-    waitingAnnouncement.text = text;
+  const announcement = state.announcement;
+  if (announcement.waiting !== null) {
+    announcement.waiting.text = text;
     return;
   }
-  const wait = announced + ANNOUNCE_INTERVAL_MS - now;
+  const wait = announcement.at + ANNOUNCE_INTERVAL_MS - now;
   if (wait <= 0) {
-    announced = now;
+    announcement.at = now;
     elements.announce.textContent = text;
     return;
   }
-  waitingAnnouncement = {text};
+  announcement.waiting = {text};
   setTimeout(() => {
-    const {text: latest} = waitingAnnouncement;
-    waitingAnnouncement = null;
+    const {text: latest} = announcement.waiting;
+    announcement.waiting = null;
     announce(latest);
   }, wait);
 }

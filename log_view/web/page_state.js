@@ -44,6 +44,20 @@ export const state = {
   notice: {text: "", seenAt: 0, dismissed: false},
   frames: [],           // [newest reading drawn, Date.now()] of each frame
   zoomsDrawn: [],       // {points, ms from the answers to the frame} of each zoom drawn
+  // What the chart's axes chose as they last drew (chart.js), for the
+  // labels drawn after their lines: the temperature axis's {low, high,
+  // step, room} in hundredths (null before the first), and the clock
+  // axis's step in milliseconds.
+  axes: {temperature: null, clockStep: 1},
+  // The reading number of each point drawn (the x values are times on a
+  // clock axis); null for the point that makes a gap.
+  drawnReadings: [],
+  // The frames' pacing: when the last was drawn (performance.now()), and
+  // the timer of the next one asked for, if any.
+  frame: {drawnAt: 0, timer: null},
+  // What is said aloud (figures.js's announce()): when it last spoke
+  // (performance.now()), and what waits to be said, if anything.
+  announcement: {at: 0, waiting: null},
 };
 
 // What needs drawing at the next frame.
@@ -110,8 +124,6 @@ export function noteFrame(readings) {
 // the next frame, after log-view's 50 ms look at the log, and must show
 // within a quarter of a second.
 const FRAME_INTERVAL_MS = 160;
-let frameTimer = null;
-let lastFrame = 0;
 let drawFrame = () => {};
 
 // What draws a frame (app.js's): it notes when it drew with frameDrawn().
@@ -120,16 +132,17 @@ export function setFrameDrawer(draw) {
 }
 
 export function frameDrawn() {
-  lastFrame = performance.now();
+  state.frame.drawnAt = performance.now();
 }
 
 export function requestFrame() {
-  if (frameTimer !== null || document.hidden) {
+  const frame = state.frame;
+  if (frame.timer !== null || document.hidden) {
     return;  // a hidden tab draws when it is shown again
   }
-  const wait = Math.max(0, lastFrame + FRAME_INTERVAL_MS - performance.now());
-  frameTimer = setTimeout(() => {
-    frameTimer = null;
+  const wait = Math.max(0, frame.drawnAt + FRAME_INTERVAL_MS - performance.now());
+  frame.timer = setTimeout(() => {
+    frame.timer = null;
     drawFrame();
   }, wait);
 }
