@@ -193,11 +193,12 @@ def expected_answer(temperatures, values):
     return [i + 1 for i in indices], [temperatures[i] for i in indices], [values[i] for i in indices]
 
 
-def first_difference(ours, theirs):
-    """Where two polylines first part, for a message that says which column."""
-    ours, theirs = ours.split(" "), theirs.split(" ")
-    at = next((i for i, (a, b) in enumerate(zip(ours, theirs)) if a != b), min(len(ours), len(theirs)))
-    return f"point {at}: log-plot {ours[at:at + 4]}, log-view {theirs[at:at + 4]} (of {len(ours)} and {len(theirs)})"
+def first_difference(charted, from_view):
+    """Where two polylines first part, for a message that says where."""
+    charted, from_view = charted.split(" "), from_view.split(" ")
+    at = next((i for i, (a, b) in enumerate(zip(charted, from_view)) if a != b), min(len(charted), len(from_view)))
+    return (f"point {at}: log-plot {charted[at:at + 4]}, log-view {from_view[at:at + 4]} "
+            f"(of {len(charted)} and {len(from_view)} points)")
 
 
 class SameExtremesTest(LogViewTestCase):
@@ -232,22 +233,22 @@ class SameExtremesTest(LogViewTestCase):
                 del log
                 count = len(temperatures)
                 answer = self.serve(count)
+                svg = self.plot()
+                served = zip((n - 1 for n in answer["reading"]), (round(t * 100) for t in answer["temperature"]),
+                             answer["value"])
+                charted = chart_polylines(svg)
+                from_view = drawn_polylines(count, list(served), chart_temperature_axis(svg))
+                for series in ("temperature", "value"):
+                    self.assertIsNotNone(charted[series], f"log-plot drew no {series} series")
+                    self.assertTrue(charted[series] == from_view[series],
+                                    f"the {series} series: " + first_difference(charted[series], from_view[series]))
+                # And what they agree on is the readings' own first extremes.
                 numbers, hundredths, answered_values = expected_answer(temperatures, values)
                 self.assertEqual(answer["every"], count <= EVERY_READING_UP_TO)
                 self.assertEqual(answer["reading"], numbers, "the readings log-view answers")
                 self.assertEqual([round(t * 100) for t in answer["temperature"]], hundredths,
                                  "the temperatures log-view answers")
                 self.assertEqual(answer["value"], answered_values, "the values log-view answers")
-
-                svg = self.plot()
-                served = zip((n - 1 for n in answer["reading"]), (round(t * 100) for t in answer["temperature"]),
-                             answer["value"])
-                ours = chart_polylines(svg)
-                theirs = drawn_polylines(count, list(served), chart_temperature_axis(svg))
-                for series in ("temperature", "value"):
-                    self.assertIsNotNone(ours[series], f"log-plot drew no {series} series")
-                    self.assertTrue(ours[series] == theirs[series],
-                                    f"the {series} series: " + first_difference(ours[series], theirs[series]))
 
 
 if __name__ == "__main__":
