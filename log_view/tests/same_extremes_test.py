@@ -68,7 +68,17 @@ def value_at(i):
 
 
 def generated(count):
-    return array("H", map(temperature_at, range(count))), array("B", map(value_at, range(count)))
+    """`count` readings as above, and one-reading spikes on both sides of some
+    column edges too, which fall inside blocks, where both programs read the
+    column's part of a block again."""
+    temperatures, values = array("H", map(temperature_at, range(count))), array("B", map(value_at, range(count)))
+    starts = column_starts(count)
+    for column, start in enumerate(starts[1:-1], start=1):
+        if column % 7 == 3:
+            temperatures[start - 1], temperatures[start] = 2600, 500
+        elif column % 7 == 5:
+            values[start - 1], values[start] = 0, MAX_VALUE
+    return temperatures, values
 
 
 def given(readings):
