@@ -107,19 +107,38 @@ def nuls(count):
 
 
 # (name, the readings (a count of generated ones, or given), line ends, bytes
-# before them, bytes after them, the log must be at least this long)
+# before them, bytes after them, where the writes stop that log-view follows
+# (fractions of the log: each write after the first ends inside a value
+# line), how long the log must be when log-view starts on it)
 CASES = [
-    ("a lone reading", [(2345, 12)], "lf", b"", b"", 0),
-    ("a flat run, then a lone last temperature", [(2000, 50)] * 7, "crlf", b"", b"23.00\r\n", 0),
-    ("fewer readings than columns", 700, "mixed", b"", b"", 0),
-    ("between one and two readings a column", 1500, "mixed", b"", b"23.00\n 4", 0),
-    ("two readings a column and one more", EVERY_READING_UP_TO + 1, "lf", b"", b"", 0),
-    ("spikes at block edges, after a NUL hole, before a cut line", 20000, "mixed", nuls(3882), b"23.4", 0),
-    ("a value line first, a NUL tail last", 100003, "crlf", b" 42\n", nuls(4096), 0),
+    ("a lone reading", [(2345, 12)], "lf", b"", b"", (), 0),
+    ("a flat run, then a lone last temperature", [(2000, 50)] * 7, "crlf", b"", b"23.00\r\n", (), 0),
+    ("fewer readings than columns", 700, "mixed", b"", b"", (0.5,), 0),
+    ("between one and two readings a column", 1500, "mixed", b"", b"23.00\n 4", (), 0),
+    ("two readings a column and one more", EVERY_READING_UP_TO + 1, "lf", b"", b"", (), 0),
+    ("spikes at block edges, after a NUL hole, before a cut line", 20000, "mixed", nuls(3882), b"23.4", (0.3, 0.6),
+     0),
+    ("a value line first, a NUL tail last", 100003, "crlf", b" 42\n", nuls(4096), (), 0),
     # Past where log-view reads its history in pieces on threads, and log-plot
-    # in stretches of 16 MiB on threads.
-    ("a log read in pieces and stretches", 3_600_000, "mixed", b"", b"23.00\n 4", HISTORY_IN_PIECES_FROM),
+    # in stretches of 16 MiB on threads; log-view then follows the rest.
+    ("a log read in pieces and stretches", 3_600_000, "mixed", b"", b"23.00\n 4", (0.92,), HISTORY_IN_PIECES_FROM),
 ]
+
+
+def writes(log, before, stops):
+    """The log cut where it is written in turn: (bytes, whole readings by
+    then), each cut after the first inside a value line."""
+    cuts = [0]
+    for stop in stops:
+        at = int(len(log) * stop)
+        while True:
+            start = log.index(b"\n", at) + 1
+            at = log.index(b"\n", start)
+            if b"." not in log[start:at]:
+                cuts.append(start + 2)
+                break
+    cuts.append(len(log))
+    return [(log[a:b], log[len(before):b].count(b"\n") // 2) for a, b in zip(cuts, cuts[1:])]
 
 
 def column_starts(count):
@@ -223,26 +242,31 @@ class SameExtremesTest(LogViewTestCase):
         with open(chart, encoding="utf-8") as svg:
             return svg.read()
 
-    def serve(self, count):
-        view = self.start_log_view()
-        status = view.wait_for_status(lambda s: s["state"] == "following" and s["history"]["done"],
-                                      timeout=STEP_TIMEOUT_S * 3)
-        self.assertEqual(status["count"], count, "log-view's count")
-        answer = view.json(f"/api/range?from=1&to={count}&columns={CHART_COLUMNS}")
+    def serve(self, log_writes):
+        """log-view started on the first write and following the rest, each
+        counted as it comes (every write but the last ends inside a value
+        line: that reading waits for the next); its answer for the whole run."""
+        view = None
+        for part, whole in log_writes:
+            with open(self.log, "ab" if view else "wb") as file:
+                file.write(part)
+            view = view or self.start_log_view()
+            view.wait_for_status(lambda s, whole=whole: s["state"] == "following" and s["history"]["done"]
+                                 and s["count"] == whole, timeout=STEP_TIMEOUT_S * 3)
+        answer = view.json(f"/api/range?from=1&to={log_writes[-1][1]}&columns={CHART_COLUMNS}")
         view.stop()
         return answer
 
     def test_log_plot_and_log_view_find_the_same_extremes_in_every_column(self):
-        for name, readings, line_ends, before, after, least_bytes in CASES:
+        for name, readings, line_ends, before, after, stops, least_bytes in CASES:
             with self.subTest(name):
                 temperatures, values = generated(readings) if isinstance(readings, int) else given(readings)
-                log = log_bytes(temperatures, values, line_ends, before, after)
-                self.assertGreaterEqual(len(log), least_bytes, "the log is as long as the case says")
-                with open(self.log, "wb") as file:
-                    file.write(log)
-                del log
                 count = len(temperatures)
-                answer = self.serve(count)
+                log_writes = writes(log_bytes(temperatures, values, line_ends, before, after), before, stops)
+                self.assertGreaterEqual(len(log_writes[0][0]), least_bytes, "the log is as long as the case says")
+                self.assertEqual(log_writes[-1][1], count, "the readings the case's log holds")
+                answer = self.serve(log_writes)
+                del log_writes
                 svg = self.plot()
                 served = zip((n - 1 for n in answer["reading"]), (round(t * 100) for t in answer["temperature"]),
                              answer["value"])
