@@ -27,7 +27,7 @@ import subprocess
 import unittest
 from array import array
 
-from log_view_kit import LogViewTestCase, STEP_TIMEOUT_S
+from log_view_kit import LogViewTestCase, STEP_TIMEOUT_S, reading_lines
 
 LOG_PLOT = os.environ.get("LOG_PLOT_EXE", "")
 
@@ -88,17 +88,10 @@ def given(readings):
 def log_bytes(temperatures, values, line_ends, before=b"", after=b""):
     """The log the monitor writes of the readings; `line_ends` "mixed" puts
     CR LF on every third run of 2,500 readings."""
-    text = {}
-
-    def line(t, v, crlf):
-        key = (t, v, crlf)
-        if key not in text:
-            end = "\r\n" if crlf else "\n"
-            text[key] = f"{t // 100}.{t % 100:02d}{end}{v:3d}{end}"
-        return text[key]
-
-    crlf = {"lf": lambda i: False, "crlf": lambda i: True, "mixed": lambda i: i // 2500 % 3 == 1}[line_ends]
-    body = "".join(line(t, v, crlf(i)) for i, (t, v) in enumerate(zip(temperatures, values)))
+    run = 2500
+    crlf = {"lf": lambda r: False, "crlf": lambda r: True, "mixed": lambda r: r % 3 == 1}[line_ends]
+    body = "".join(reading_lines(zip(temperatures[a:a + run], values[a:a + run]), "\r\n" if crlf(a // run) else "\n")
+                   for a in range(0, len(temperatures), run))
     return before + body.encode() + after
 
 
