@@ -90,9 +90,12 @@ def log_bytes(temperatures, values, line_ends, before=b"", after=b""):
     CR LF on every third run of 2,500 readings."""
     run = 2500
     crlf = {"lf": lambda r: False, "crlf": lambda r: True, "mixed": lambda r: r % 3 == 1}[line_ends]
-    body = "".join(reading_lines(zip(temperatures[a:a + run], values[a:a + run]), "\r\n" if crlf(a // run) else "\n")
-                   for a in range(0, len(temperatures), run))
-    return before + body.encode() + after
+    log = bytearray(before)  # grown in place: a long log is held once
+    for a in range(0, len(temperatures), run):
+        line_end = "\r\n" if crlf(a // run) else "\n"
+        log += reading_lines(zip(temperatures[a:a + run], values[a:a + run]), line_end).encode()
+    log += after
+    return log
 
 
 def nuls(count):
@@ -113,8 +116,9 @@ CASES = [
      0),
     ("a value line first, a NUL tail last", 100003, "crlf", b" 42\n", nuls(4096), (), 0),
     # Past where log-view reads its history in pieces on threads, and log-plot
-    # in stretches of 16 MiB on threads; log-view then follows the rest.
-    ("a log read in pieces and stretches", 3_600_000, "mixed", b"", b"23.00\n 4", (0.92,), HISTORY_IN_PIECES_FROM),
+    # in stretches of 16 MiB on threads; log-view then follows the rest. Its
+    # columns, 17,500 readings wide, take in log-view's summaries of 16 blocks.
+    ("a log read in pieces and stretches", 14_000_000, "mixed", b"", b"23.00\n 4", (0.92,), HISTORY_IN_PIECES_FROM),
 ]
 
 
@@ -131,7 +135,8 @@ def writes(log, before, stops):
                 cuts.append(start + 2)
                 break
     cuts.append(len(log))
-    return [(log[a:b], log[len(before):b].count(b"\n") // 2) for a, b in zip(cuts, cuts[1:])]
+    whole = memoryview(log)
+    return [(whole[a:b], log.count(b"\n", len(before), b) // 2) for a, b in zip(cuts, cuts[1:])]
 
 
 def column_starts(count):
