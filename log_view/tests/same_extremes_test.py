@@ -11,7 +11,8 @@ one reading, else both in reading order), and the same of the value; log-view
 answers the readings holding the column's four extremes (every reading while
 n <= 1,600). The chart is what log-view's answer draws: log-view's readings,
 put in log-plot's columns, give exactly log-plot's polylines, each point
-placed and printed as log-plot places and prints it (to a tenth of a pixel).
+placed and printed as log-plot places and prints it (to a tenth of a pixel),
+whether log-plot reads the log as a file or through a pipe.
 log-view's answer itself is checked to the reading against the readings the
 test wrote, so the two agree on the right extremes, not on the same mistake.
 
@@ -233,9 +234,19 @@ class SameExtremesTest(LogViewTestCase):
         super().setUp()
         self.assertTrue(LOG_PLOT and os.access(LOG_PLOT, os.X_OK), f"log-plot not given (LOG_PLOT_EXE): {LOG_PLOT!r}")
 
-    def plot(self):
+    def plot(self, reads):
+        """log-plot's chart of the log, read as a file (in stretches, on
+        threads, parts of blocks read again) or through a pipe (once, on one
+        core, readings kept aside to be read again)."""
         chart = self.dir.file("chart.svg")
-        done = subprocess.run([LOG_PLOT, self.log, chart], capture_output=True, text=True, timeout=STEP_TIMEOUT_S * 3)
+        if reads == "a file":
+            done = subprocess.run([LOG_PLOT, self.log, chart], capture_output=True, text=True,
+                                  timeout=STEP_TIMEOUT_S * 3)
+        else:
+            with subprocess.Popen(["cat", self.log], stdout=subprocess.PIPE) as cat:
+                done = subprocess.run([LOG_PLOT, "/dev/stdin", chart], stdin=cat.stdout, capture_output=True,
+                                      text=True, timeout=STEP_TIMEOUT_S * 3)
+                cat.stdout.close()
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(chart, encoding="utf-8") as svg:
             return svg.read()
@@ -265,15 +276,17 @@ class SameExtremesTest(LogViewTestCase):
                 self.assertEqual(log_writes[-1][1], count, "the readings the case's log holds")
                 answer = self.serve(log_writes)
                 del log_writes
-                svg = self.plot()
-                served = zip((n - 1 for n in answer["reading"]), (round(t * 100) for t in answer["temperature"]),
-                             answer["value"])
-                charted = chart_polylines(svg)
-                from_view = drawn_polylines(count, list(served), chart_temperature_axis(svg))
-                for series in ("temperature", "value"):
-                    self.assertIsNotNone(charted[series], f"log-plot drew no {series} series")
-                    self.assertTrue(charted[series] == from_view[series],
-                                    f"the {series} series: " + first_difference(charted[series], from_view[series]))
+                served = list(zip((n - 1 for n in answer["reading"]),
+                                  (round(t * 100) for t in answer["temperature"]), answer["value"]))
+                for reads in ("a file", "a pipe"):
+                    svg = self.plot(reads)
+                    charted = chart_polylines(svg)
+                    from_view = drawn_polylines(count, served, chart_temperature_axis(svg))
+                    for series in ("temperature", "value"):
+                        self.assertIsNotNone(charted[series], f"log-plot drew no {series} series")
+                        self.assertTrue(charted[series] == from_view[series],
+                                        f"log-plot reading {reads}, the {series} series: "
+                                        + first_difference(charted[series], from_view[series]))
                 # And what they agree on is the readings' own first extremes.
                 numbers, hundredths, answered_values = expected_answer(temperatures, values)
                 self.assertEqual(answer["every"], count <= EVERY_READING_UP_TO)
