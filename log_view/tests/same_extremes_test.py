@@ -12,7 +12,9 @@ answers the readings holding the column's four extremes (every reading while
 n <= 1,600). The chart is what log-view's answer draws: log-view's readings,
 put in log-plot's columns, give exactly log-plot's polylines, each point
 placed and printed as log-plot places and prints it (to a tenth of a pixel),
-whether log-plot reads the log as a file or through a pipe.
+whether log-plot reads the log as a file or through a pipe. A tenth of a
+pixel tells equal readings apart when they are n / 8,000 readings or more
+apart; the logs' equal extremes in a column lie further apart than that.
 log-view's answer itself is checked to the reading against the readings the
 test wrote, so the two agree on the right extremes, not on the same mistake.
 
