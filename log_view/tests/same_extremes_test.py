@@ -43,8 +43,8 @@ MAX_VALUE = 255
 
 
 def temperature_at(i):
-    """Flat runs of 700 equal readings between 8.00 and 24.50 (four and five
-    characters, so that pieces start at every place of a reading), and
+    """Flat runs of 700 equal readings between 8.00 and 24.50 (lines of four
+    and five characters, so that pieces cut readings at every place), and
     one-reading spikes on both sides of some block edges: the same spike again
     and again, so that a column holds equal spikes in different blocks."""
     block, place = divmod(i, BLOCK_READINGS)
@@ -107,7 +107,7 @@ def nuls(count):
 
 # (name, the readings (a count of generated ones, or given), line ends, bytes
 # before them, bytes after them, where the writes stop that log-view follows
-# (fractions of the log: each write after the first ends inside a value
+# (fractions of the log: each write but the last ends inside a value
 # line), how long the log must be when log-view starts on it)
 CASES = [
     ("a lone reading", [(2345, 12)], "lf", b"", b"", (), 0),
@@ -127,7 +127,7 @@ CASES = [
 
 def writes(log, before, stops):
     """The log cut where it is written in turn: (bytes, whole readings by
-    then), each cut after the first inside a value line."""
+    then), each cut but the log's end inside a value line."""
     cuts = [0]
     for stop in stops:
         at = int(len(log) * stop)
