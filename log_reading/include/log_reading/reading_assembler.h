@@ -3,7 +3,9 @@
 // readings. The README's "What a reading is" says it in words:
 // - a reading is a temperature line followed by its value line;
 // - NUL bytes at the ends of a line are a hole in the file, no part of the
-//   line, and a line of them alone is no line (line_splitter.h);
+//   line, and a line of them alone is no line (line_splitter.h); before the
+//   "\r" of a "\r\n" line end or after it alike, so that a log from Windows
+//   reads as its LF twin does;
 // - a temperature line whose value line has not come (the last line of a run
 //   that ended inside a reading, or of a log being written) is no reading yet;
 // - a value line before any other line is the rest of a reading whose
