@@ -190,10 +190,11 @@ private:
                 std::this_thread::sleep_for(kLookInterval);
             }
         }
-        // A reader that stopped early takes no more: EPIPE (SIGPIPE is ignored) ends the feed.
+        // A reader that stopped early takes no more: EPIPE (SIGPIPE is ignored)
+        // ends the feed. libFuzzer's timer (SIGALRM) may cut a write short.
         while (fd >= 0 && !bytes.empty()) {
             const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0 && errno != EAGAIN) {
+            if (written < 0 && errno != EAGAIN && errno != EINTR) {
                 break;
             }
             bytes.remove_prefix(written > 0 ? static_cast<std::size_t>(written) : 0);

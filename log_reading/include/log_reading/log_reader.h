@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,12 @@ public:
 };
 
 TemperatureLog readLog(const std::string& path);
+
+// The log at `path` (its UTF-8 name) opened to read its bytes as they are.
+// Throws LogError: "<path>: cannot open the log". The open of a FIFO waits
+// for its writer, and a signal the program handles may cut that wait short:
+// the open is then made again.
+std::ifstream openLogFile(const std::string& path);
 
 // `name` is what error messages call the log. It is read in blocks, so a
 // line too long is refused before the rest of it is read.
