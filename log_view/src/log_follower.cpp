@@ -12,17 +12,15 @@ namespace {
 // How much of the log one look reads: a large log is taken in pieces of this
 // size, each a few milliseconds of work, with pages served in between.
 constexpr std::size_t kMaxBytesPerLook = std::size_t{4} << 20;
-// A log at least this long when a run starts is read on every core; a
-// shorter one takes a few looks.
-constexpr std::uint64_t kHistoryFromBytes = std::uint64_t{32} << 20;
 // How long one look takes in the pieces of a history that are read, before
 // the pages get their turn.
 constexpr std::chrono::milliseconds kHistoryTakeBudget{8};
 
 }  // namespace
 
-LogFollower::LogFollower(std::string path, LookAtLog lookAt)
-    : path_(std::move(path)), lookAt_(std::move(lookAt)), splitter_(log_reading::kLongestLineRead)
+LogFollower::LogFollower(std::string path, LookAtLog lookAt, HistorySizes historySizes)
+    : path_(std::move(path)), lookAt_(std::move(lookAt)), historySizes_(historySizes),
+      splitter_(log_reading::kLongestLineRead)
 {
 }
 
@@ -68,7 +66,7 @@ bool LogFollower::poll()
     if (offset_ != lookedFrom) {
         return true;  // what was read came from the old run's offset: read the new run from its start now
     }
-    if (offset_ == 0 && look_.size >= kHistoryFromBytes) {
+    if (offset_ == 0 && !historyRead_ && look_.size >= historySizes_.fromBytes) {
         startHistory();
         if (history_) {
             return true;
@@ -89,6 +87,9 @@ void LogFollower::startHistory()
     runHead_ = look_.head;
     historyBytes_ = look_.size;
     readHistoryFrom(0);
+    // Once a run: a history that holds no whole line (none has its line end
+    // yet) ends where it began, and the rest is read in looks.
+    historyRead_ = history_ != nullptr;
     if (!history_) {
         runHead_.clear();  // gone again: the next look says so
     }
@@ -103,7 +104,7 @@ void LogFollower::readHistoryFrom(std::uint64_t from)
     std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
     if (log) {
         history_ = std::make_unique<HistoryReader>(std::move(log), from, historyBytes_, HistoryReader::threadsHere(),
-                                                   store_.size());
+                                                   store_.size(), historySizes_.pieceBytes);
     }
 }
 
@@ -245,6 +246,7 @@ void LogFollower::startRun(std::string notice)
     lineBase_ = 0;
     lastReadingEnd_ = 0;
     history_.reset();
+    historyRead_ = false;
     store_.clear();
 }
 

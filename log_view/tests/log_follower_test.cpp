@@ -1,12 +1,15 @@
 // The follower's runs over sequences of looks at a log held in memory: what
 // a new run is (the log emptied, cut, rewritten, replaced, removed and back)
 // and what is not (the same file, no shorter, after a moment it could not be
-// opened), step by step, with no timing involved.
+// opened), step by step, with no timing involved; and a real log read as a
+// long one's history is.
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "log_view/log_follower.h"
+#include "test_support/scratch_dir.h"
 
 namespace {
 
@@ -224,3 +227,26 @@ TEST_P(RunDetection, EachLookTellsTheSameRunFromANewOne)
 INSTANTIATE_TEST_SUITE_P(Looks, RunDetection, testing::ValuesIn(kFollowCases), caseName);
 
 }  // namespace
+
+// A log already there, read on threads as a long one is (the sizes made
+// small), whose only line has no line end yet: the history holds no whole
+// line and ends at once, and the follower waits for the rest in looks, as it
+// does for a short log, instead of reading it as a history again and again.
+TEST(HistoryLooks, ALogWithNoWholeLineYetIsWaitedOnAfterItsHistory)
+{
+    ScratchDir folder;
+    const std::string path = folder.file("log_fac.txt");
+    writeWholeFile(path, "20.00");
+    LogFollower follower(path, lookAtLog, HistorySizes{1, 16});
+    constexpr int kMostLooks = 100;
+    for (int looks = 0; looks < kMostLooks && (follower.poll() || !follower.history().done); ++looks) {
+    }
+    EXPECT_FALSE(follower.poll()) << "a look at a log that did not change found more to read";
+    EXPECT_TRUE(follower.history().done);
+
+    std::ofstream(path, std::ios::app | std::ios::binary) << "\n 42\n21.00\n 43\n";
+    for (int looks = 0; looks < kMostLooks && follower.poll(); ++looks) {
+    }
+    EXPECT_EQ(follower.readings().size(), 2U);
+    EXPECT_EQ(follower.runProblems(), 0U);
+}
