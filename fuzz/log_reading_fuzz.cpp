@@ -1,7 +1,8 @@
 // The log as the two log tools read it: log-plot reads a whole log and stops
 // at its first bad line, as a stream (readLog) and as a file, in stretches
 // and blocks on threads (its chart's summary); log-view follows the same bytes
-// as a file, in one look or in two as it grows. Whatever the bytes, all must
+// as a file, in one look or in two as it grows, and reads them on threads as
+// it reads a long log already there. Whatever the bytes, all must
 // say the same thing about them: the same readings, the same first problem,
 // on the same line, in the same words.
 //
@@ -67,17 +68,26 @@ struct ViewReading {
     std::string lastProblem;  // as log-plot words a problem: "log:7: ..."
 };
 
-// log-view following `bytes`, of which the first `firstLook` are in the file
-// at its first look and the rest are added before the second.
-ViewReading followAsLogView(const std::string& name, std::string_view bytes, std::size_t firstLook)
+// Every look log-view takes until it has read all there is, its history
+// (read on threads) included.
+void readAll(LogFollower& follower)
 {
-    LogFollower follower(fuzz::scratchFolder() + "/" + name);
+    while (follower.poll() || !follower.history().done) {
+    }
+}
+
+// log-view following `bytes`, of which the first `firstLook` are in the file
+// at its first look and the rest are added before the second; with
+// `historySizes`, a first look that finds a log already there reads it as
+// log-view reads a long one.
+ViewReading followAsLogView(const std::string& name, std::string_view bytes, std::size_t firstLook,
+                            HistorySizes historySizes = {})
+{
+    LogFollower follower(fuzz::scratchFolder() + "/" + name, lookAtLog, historySizes);
     fuzz::writeFile(follower.path(), bytes.substr(0, firstLook));
-    while (follower.poll()) {
-    }
+    readAll(follower);
     fuzz::writeFile(follower.path(), bytes.substr(firstLook), true);
-    while (follower.poll()) {
-    }
+    readAll(follower);
     fuzz::require(follower.status().following && follower.status().runs == 1,
                   "log-view took a growing log for a new run");
     ViewReading result;
@@ -91,6 +101,11 @@ ViewReading followAsLogView(const std::string& name, std::string_view bytes, std
             std::string(kLogName) + ":" + std::to_string(problem->lineNumber) + ": " + problem->message;
     }
     return result;
+}
+
+bool sameView(const ViewReading& a, const ViewReading& b)
+{
+    return a.readings == b.readings && a.problems == b.problems && a.lastProblem == b.lastProblem;
 }
 
 // The line number in a message of log-plot's, "log:7: ...".
@@ -308,9 +323,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkChartSummary(bytes, data[0]);
 
     const ViewReading grown = followAsLogView("grown.txt", bytes, firstLook);
-    const bool same =
-        grown.readings == view.readings && grown.problems == view.problems && grown.lastProblem == view.lastProblem;
+    const bool same = sameView(grown, view);
     fuzz::require(same || valueLineGrewPastItsEnd(bytes, firstLook),
                   "log-view read a log otherwise for its growing in two looks");
+
+    // The same looks with the log's history read on threads, in pieces of
+    // 16 to 143 bytes, so that a short log is cut as a long one is.
+    constexpr std::uint64_t kFewestPieceBytes = 16;
+    constexpr unsigned kPieceSizes = 128;
+    const HistorySizes small{1, kFewestPieceBytes + data[0] % kPieceSizes};
+    fuzz::require(sameView(followAsLogView("history.txt", bytes, bytes.size(), small), view),
+                  "log-view read a log otherwise on threads, as a long one, than in one look");
+    fuzz::require(sameView(followAsLogView("history-grown.txt", bytes, firstLook, small), grown),
+                  "log-view read a growing log otherwise on threads, as a long one, than in looks");
     return 0;
 }
