@@ -187,6 +187,8 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
                                       std::vector<std::uint64_t>& starts) const
 {
     HistoryPiece piece;
+    readings.clear();  // a covered piece holds none, and its count says so
+    starts.clear();
     const std::optional<std::uint64_t> begin = pieceStart(index);
     if (!begin) {
         piece.covered = true;
@@ -194,8 +196,12 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
     }
     piece.begin = *begin;
     piece.end = std::max(piece.begin, pieceEnd(index));
-    readings.clear();
-    starts.clear();
+    if (piece.end == piece.begin) {
+        // The piece before reads up to here: this one is covered too, and
+        // its reader, which has read no line, never stands for the log's.
+        piece.covered = true;
+        return piece;
+    }
     // Reserved for as many as the piece can hold, so that they never grow twice.
     const auto mostReadings = static_cast<std::size_t>(
         std::min(piece.end - piece.begin, pieceBytes_ + kStartWindow) / log_reading::kShortestReadingBytes + 1);

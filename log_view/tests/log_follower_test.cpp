@@ -250,3 +250,41 @@ TEST(HistoryLooks, ALogWithNoWholeLineYetIsWaitedOnAfterItsHistory)
     EXPECT_EQ(follower.readings().size(), 2U);
     EXPECT_EQ(follower.runProblems(), 0U);
 }
+
+// The looks of `writes`, each written to the log before the follower reads
+// all there is; the readings and problems it saw.
+struct Seen {
+    std::size_t readings;
+    std::uint64_t problems;
+};
+
+Seen followWrites(const std::string& path, const std::vector<std::string>& writes, HistorySizes sizes)
+{
+    writeWholeFile(path, "");
+    LogFollower follower(path, lookAtLog, sizes);
+    for (const std::string& bytes : writes) {
+        std::ofstream(path, std::ios::app | std::ios::binary) << bytes;
+        constexpr int kMostLooks = 100;
+        for (int looks = 0; looks < kMostLooks && (follower.poll() || !follower.history().done); ++looks) {
+        }
+    }
+    return {follower.readings().size(), follower.runProblems()};
+}
+
+// A history whose last piece holds nothing (the piece before reads up to
+// the last line end, which is all that piece's place holds): the lines
+// after the history are read on as the lines of the log they are, a value
+// line first as much a problem as it is in the same looks without a history.
+TEST(HistoryLooks, AnEmptyLastPieceLeavesTheLinesAfterTheHistoryAsTheyWere)
+{
+    ScratchDir folder;
+    const std::string noise(7, '\xff');
+    const std::vector<std::string> writes = {"20.00\n 10\n" + noise + noise + ".0-\n ",
+                                             "10\n" + noise + "21.00\n22.00\n 30\n"};
+    const Seen looks = followWrites(folder.file("looks.txt"), writes, {});
+    const Seen history = followWrites(folder.file("history.txt"), writes, HistorySizes{1, 16});
+    EXPECT_EQ(looks.readings, 2U);
+    EXPECT_EQ(looks.problems, 3U);
+    EXPECT_EQ(history.readings, looks.readings);
+    EXPECT_EQ(history.problems, looks.problems);
+}
