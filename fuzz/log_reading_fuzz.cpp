@@ -108,6 +108,13 @@ bool sameView(const ViewReading& a, const ViewReading& b)
     return a.readings == b.readings && a.problems == b.problems && a.lastProblem == b.lastProblem;
 }
 
+// What a view says, for a message that two views differ.
+std::string described(const ViewReading& view)
+{
+    return std::to_string(view.readings.size()) + " readings, " + std::to_string(view.problems) +
+           " problems, the last \"" + view.lastProblem + "\"";
+}
+
 // The line number in a message of log-plot's, "log:7: ...".
 std::uint64_t lineNumberOf(const std::string& message)
 {
@@ -332,9 +339,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::uint64_t kFewestPieceBytes = 16;
     constexpr unsigned kPieceSizes = 128;
     const HistorySizes small{1, kFewestPieceBytes + data[0] % kPieceSizes};
-    fuzz::require(sameView(followAsLogView("history.txt", bytes, bytes.size(), small), view),
-                  "log-view read a log otherwise on threads, as a long one, than in one look");
-    fuzz::require(sameView(followAsLogView("history-grown.txt", bytes, firstLook, small), grown),
-                  "log-view read a growing log otherwise on threads, as a long one, than in looks");
+    const ViewReading history = followAsLogView("history.txt", bytes, bytes.size(), small);
+    fuzz::require(sameView(history, view), "log-view read a log otherwise on threads, as a long one (" +
+                                               described(history) + "), than in one look (" + described(view) + ")");
+    const ViewReading historyGrown = followAsLogView("history-grown.txt", bytes, firstLook, small);
+    fuzz::require(sameView(historyGrown, grown), "log-view read a growing log otherwise on threads, as a long one (" +
+                                                     described(historyGrown) + "), than in looks (" + described(grown) +
+                                                     ")");
     return 0;
 }
