@@ -196,12 +196,6 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
     }
     piece.begin = *begin;
     piece.end = std::max(piece.begin, pieceEnd(index));
-    if (piece.end == piece.begin) {
-        // The piece before reads up to here: this one is covered too, and
-        // its reader, which has read no line, never stands for the log's.
-        piece.covered = true;
-        return piece;
-    }
     // Reserved for as many as the piece can hold, so that they never grow twice.
     const auto mostReadings = static_cast<std::size_t>(
         std::min(piece.end - piece.begin, pieceBytes_ + kStartWindow) / log_reading::kShortestReadingBytes + 1);

@@ -177,8 +177,16 @@ bool LogFollower::takePiece(HistoryPiece& piece)
         runProblems_ += piece.problems - 1;
         noteProblem(linesBefore + *piece.lastProblemLine, piece.lastProblem);
     }
-    reader_ = std::move(piece.reader);
-    lineBase_ = linesBefore;
+    if (!piece.lastReading && piece.problems == 0 && !piece.reader.awaitingValue() &&
+        !piece.reader.leftOutHeadlessValue()) {
+        // Nothing but holes, or nothing: the reader goes on as it was. The
+        // piece's has taken no line, and would take a value line next for
+        // the log's first.
+        lineBase_ += piece.reader.lineNumber();
+    } else {
+        reader_ = std::move(piece.reader);
+        lineBase_ = linesBefore;
+    }
     lastReadingEnd_ = piece.lastReadingEnd;
     offset_ = piece.end;
     return true;

@@ -271,20 +271,38 @@ Seen followWrites(const std::string& path, const std::vector<std::string>& write
     return {follower.readings().size(), follower.runProblems()};
 }
 
-// A history whose last piece holds nothing (the piece before reads up to
-// the last line end, which is all that piece's place holds): the lines
-// after the history are read on as the lines of the log they are, a value
-// line first as much a problem as it is in the same looks without a history.
-TEST(HistoryLooks, AnEmptyLastPieceLeavesTheLinesAfterTheHistoryAsTheyWere)
+// A history with a piece that holds no line but a hole's NUL bytes, or
+// nothing at all (the piece before read up to the last line end): the lines
+// after it are read on as the lines of the log they are, a value line first
+// as much a problem as it is in the same looks without a history.
+TEST(HistoryLooks, APieceOfNothingButHolesLeavesTheLinesAfterItAsTheyWere)
 {
-    ScratchDir folder;
     const std::string noise(7, '\xff');
-    const std::vector<std::string> writes = {"20.00\n 10\n" + noise + noise + ".0-\n ",
-                                             "10\n" + noise + "21.00\n22.00\n 30\n"};
-    const Seen looks = followWrites(folder.file("looks.txt"), writes, {});
-    const Seen history = followWrites(folder.file("history.txt"), writes, HistorySizes{1, 16});
-    EXPECT_EQ(looks.readings, 2U);
-    EXPECT_EQ(looks.problems, 3U);
-    EXPECT_EQ(history.readings, looks.readings);
-    EXPECT_EQ(history.problems, looks.problems);
+    const std::string nuls(23, '\0');
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes;
+        std::size_t readings;
+        std::uint64_t problems;
+    };
+    const Case cases[] = {
+        {"an empty last piece",
+         {"20.00\n 10\n" + noise + noise + ".0-\n ", "10\n" + noise + "21.00\n22.00\n 30\n"},
+         2,
+         3},
+        {"a piece of a hole alone",
+         {" 42\n20.00" + std::string(100, '\x90') + "\n" + nuls + "\n 11\n\n21.00\n 20\n"},
+         1,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir folder;
+        const Seen looks = followWrites(folder.file("looks.txt"), c.writes, {});
+        const Seen history = followWrites(folder.file("history.txt"), c.writes, HistorySizes{1, 16});
+        EXPECT_EQ(looks.readings, c.readings);
+        EXPECT_EQ(looks.problems, c.problems);
+        EXPECT_EQ(history.readings, looks.readings);
+        EXPECT_EQ(history.problems, looks.problems);
+    }
 }
