@@ -1,8 +1,9 @@
 // The log as the two log tools read it: log-plot reads a whole log and stops
 // at its first bad line, as a stream (readLog) and as a file, in stretches
 // and blocks on threads (its chart's summary); log-view follows the same bytes
-// as a file, in one look or in two as it grows, and reads them on threads as
-// it reads a long log already there. Whatever the bytes, all must
+// as a file, in one look or in two as it grows, reads them on threads as it
+// reads a long log already there, and reads them as a new run after the log
+// was emptied, replaced or removed. Whatever the bytes, all must
 // say the same thing about them: the same readings, the same first problem,
 // on the same line, in the same words.
 //
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -76,6 +78,22 @@ void readAll(LogFollower& follower)
     }
 }
 
+// What the follower's current run holds.
+ViewReading viewOf(const LogFollower& follower)
+{
+    ViewReading result;
+    const ReadingStore& store = follower.readings();
+    for (const Reading& reading : store.readings(0, store.size())) {
+        result.readings.emplace_back(reading.hundredths, reading.value);
+    }
+    result.problems = follower.runProblems();
+    if (const auto& problem = follower.lastProblem()) {
+        result.lastProblem =
+            std::string(kLogName) + ":" + std::to_string(problem->lineNumber) + ": " + problem->message;
+    }
+    return result;
+}
+
 // log-view following `bytes`, of which the first `firstLook` are in the file
 // at its first look and the rest are added before the second; with
 // `historySizes`, a first look that finds a log already there reads it as
@@ -90,17 +108,57 @@ ViewReading followAsLogView(const std::string& name, std::string_view bytes, std
     readAll(follower);
     fuzz::require(follower.status().following && follower.status().runs == 1,
                   "log-view took a growing log for a new run");
-    ViewReading result;
-    const ReadingStore& store = follower.readings();
-    for (const Reading& reading : store.readings(0, store.size())) {
-        result.readings.emplace_back(reading.hundredths, reading.value);
+    return viewOf(follower);
+}
+
+// What becomes of the log between two looks, the second of which finds it
+// all: each is a new run, which holds what the log says read in one look.
+enum class Change {
+    Emptied,
+    Replaced,
+    RemovedAndBack
+};
+
+ViewReading followThroughChange(std::string_view bytes, std::size_t firstLook, Change change)
+{
+    const std::string path = fuzz::scratchFolder() + "/changes.txt";
+    LogFollower follower(path);
+    fuzz::writeFile(path, bytes.substr(0, firstLook));
+    readAll(follower);
+    std::string notice;
+    std::uint64_t runs = 2;
+    switch (change) {
+    case Change::Emptied:
+        fuzz::writeFile(path, "");
+        readAll(follower);
+        fuzz::require(follower.readings().size() == 0, "log-view kept readings of a log emptied");
+        fuzz::writeFile(path, bytes);
+        notice = "The log was emptied: a new run.";
+        if (firstLook == 0) {
+            runs = 1;  // nothing to empty: the log grew from nothing
+            notice.clear();
+        }
+        break;
+    case Change::Replaced: {
+        const std::string other = fuzz::scratchFolder() + "/changes.new";
+        fuzz::writeFile(other, bytes);
+        std::filesystem::rename(other, path);
+        notice = "The log was replaced by another file: a new run.";
+        break;
     }
-    result.problems = follower.runProblems();
-    if (const auto& problem = follower.lastProblem()) {
-        result.lastProblem =
-            std::string(kLogName) + ":" + std::to_string(problem->lineNumber) + ": " + problem->message;
+    case Change::RemovedAndBack:
+        std::filesystem::remove(path);
+        readAll(follower);
+        fuzz::require(!follower.status().following, "log-view follows a log removed");
+        fuzz::writeFile(path, bytes);
+        notice = "The log is back: a new run.";
+        break;
     }
-    return result;
+    readAll(follower);
+    fuzz::require(follower.status().following && follower.status().runs == runs && follower.runNotice() == notice,
+                  "log-view took the log changed between two looks for run " + std::to_string(follower.status().runs) +
+                      " (\"" + follower.runNotice() + "\")");
+    return viewOf(follower);
 }
 
 bool sameView(const ViewReading& a, const ViewReading& b)
@@ -346,5 +404,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(sameView(historyGrown, grown), "log-view read a growing log otherwise on threads, as a long one (" +
                                                      described(historyGrown) + "), than in looks (" + described(grown) +
                                                      ")");
+
+    // The log emptied, replaced or removed after a first look: the new run
+    // that follows is the log read in one look.
+    const auto change = static_cast<Change>(data[0] % 3);
+    const ViewReading changed = followThroughChange(bytes, firstLook, change);
+    fuzz::require(sameView(changed, view), "log-view read a log otherwise after a change of the log (" +
+                                               described(changed) + ") than in one look (" + described(view) + ")");
     return 0;
 }
