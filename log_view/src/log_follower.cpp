@@ -143,16 +143,16 @@ bool LogFollower::takePiece(HistoryPiece& piece)
     if (piece.covered) {
         return true;
     }
-    const bool startsInsideAReading =
-        reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue());
+    const bool startsInsideAReading = reader_.awaitingValue() || (piece.begin > 0 && piece.reader.tookValueFirst());
     if (!startsInsideAReading && piece.readings.firstIndex() != store_.size()) {
         readHistoryFrom(piece.begin);
         return false;
     }
     if (startsInsideAReading) {
         // The piece was read as if a reading started with it, but the one
-        // before ended inside a reading, or it began with a value line (left
-        // out only as a log's first line): it is read again, in order.
+        // before ended inside a reading, or it began with a value line (read
+        // as the rest of a reading, or refused as out of range, only as a
+        // log's first line): it is read again, in order.
         std::string bytes;
         for (std::uint64_t at = piece.begin; at < piece.end; at += kMaxBytesPerLook) {
             if (!history_->log().read(
@@ -177,8 +177,7 @@ bool LogFollower::takePiece(HistoryPiece& piece)
         runProblems_ += piece.problems - 1;
         noteProblem(linesBefore + *piece.lastProblemLine, piece.lastProblem);
     }
-    if (!piece.lastReading && piece.problems == 0 && !piece.reader.awaitingValue() &&
-        !piece.reader.leftOutHeadlessValue()) {
+    if (!piece.lastReading && piece.problems == 0 && !piece.reader.awaitingValue() && !piece.reader.tookValueFirst()) {
         // Nothing but holes, or nothing: the reader goes on as it was. The
         // piece's has taken no line, and would take a value line next for
         // the log's first.

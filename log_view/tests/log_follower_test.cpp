@@ -256,6 +256,7 @@ TEST(HistoryLooks, ALogWithNoWholeLineYetIsWaitedOnAfterItsHistory)
 struct Seen {
     std::size_t readings;
     std::uint64_t problems;
+    std::string lastProblem;  // "7: not a reading line: ..."
 };
 
 Seen followWrites(const std::string& path, const std::vector<std::string>& writes, HistorySizes sizes)
@@ -268,14 +269,17 @@ Seen followWrites(const std::string& path, const std::vector<std::string>& write
         for (int looks = 0; looks < kMostLooks && (follower.poll() || !follower.history().done); ++looks) {
         }
     }
-    return {follower.readings().size(), follower.runProblems()};
+    const auto& last = follower.lastProblem();
+    return {follower.readings().size(), follower.runProblems(),
+            last ? std::to_string(last->lineNumber) + ": " + last->message : ""};
 }
 
 // A history with a piece that holds no line but a hole's NUL bytes, or
-// nothing at all (the piece before read up to the last line end): the lines
-// after it are read on as the lines of the log they are, a value line first
-// as much a problem as it is in the same looks without a history.
-TEST(HistoryLooks, APieceOfNothingButHolesLeavesTheLinesAfterItAsTheyWere)
+// nothing at all (the piece before read up to the last line end), or that
+// begins with a value line: the lines are read as the lines of the log they
+// are, a value line after a bad line as much a problem, in the same words,
+// as it is in the same looks without a history.
+TEST(HistoryLooks, APieceReadsItsLinesAsTheLogsWhereverItBegins)
 {
     const std::string noise(7, '\xff');
     const std::string nuls(23, '\0');
@@ -294,6 +298,7 @@ TEST(HistoryLooks, APieceOfNothingButHolesLeavesTheLinesAfterItAsTheyWere)
          {" 42\n20.00" + std::string(100, '\x90') + "\n" + nuls + "\n 11\n\n21.00\n 20\n"},
          1,
          3},
+        {"a piece that begins with a value out of range", {"1" + std::string(170, '\0') + ".09\n300\n"}, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,5 +309,6 @@ TEST(HistoryLooks, APieceOfNothingButHolesLeavesTheLinesAfterItAsTheyWere)
         EXPECT_EQ(looks.problems, c.problems);
         EXPECT_EQ(history.readings, looks.readings);
         EXPECT_EQ(history.problems, looks.problems);
+        EXPECT_EQ(history.lastProblem, looks.lastProblem);
     }
 }

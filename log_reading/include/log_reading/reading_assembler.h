@@ -84,6 +84,8 @@ public:
     std::optional<LeftOutLine> loneTemperature() const;
     // A value line that came first, left out.
     const std::optional<LeftOutLine>& headlessValue() const { return headlessValue_; }
+    // Whether the first line was a value line, left out or refused as out of range (LineChecker::valueFirst).
+    bool valueFirst() const { return checker_.valueFirst(); }
 
     // For a log that starts again from its first line.
     void reset() { *this = ReadingAssembler(); }
