@@ -88,9 +88,12 @@ namespace detail {
 // Whether a line has NUL bytes at its ends, before or after a last "\r".
 inline bool hasNulsAtItsEnds(std::string_view piece)
 {
-    const std::size_t size = piece.size();
-    return size > 0 && (piece.front() == '\0' || piece.back() == '\0' ||
-                        (size > 1 && piece.back() == '\r' && piece[size - 2] == '\0'));
+    if (piece.empty()) {
+        return false;
+    }
+    // The byte before a last "\r", or the last byte when there is none.
+    const std::size_t textEnd = piece.size() - (piece.back() == '\r' && piece.size() > 1 ? 1 : 0);
+    return piece.front() == '\0' || piece.back() == '\0' || piece[textEnd - 1] == '\0';
 }
 
 }  // namespace detail
@@ -106,14 +109,18 @@ void LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
         }
         const std::string_view piece = bytes.substr(0, end);
         bytes.remove_prefix(end + 1);
-        if (leadingNuls_ == 0 && !hasTail() && piece.size() <= maxLineLength_ && !detail::hasNulsAtItsEnds(piece)) {
-            // The common case, a whole line inside one block: no copy.
-            onLine(SplitLine{piece, false, false});
-            continue;
+        // The common case, a whole line inside one block: no copy.
+        const bool whole =
+            leadingNuls_ == 0 && !hasTail() && piece.size() <= maxLineLength_ && !detail::hasNulsAtItsEnds(piece);
+        if (!whole) {
+            gather(piece);
         }
-        gather(piece);
-        onLine(gatheredLine());
-        startLine();
+        // One call of onLine, inlined once, keeps this loop small: a second
+        // one made it a fifth slower (bench-parse).
+        onLine(whole ? SplitLine{piece, false, false} : gatheredLine());
+        if (!whole) {
+            startLine();
+        }
     }
 }
 
