@@ -3,8 +3,9 @@
 // seen arriving between them, a clock set back, a new run), an answer for
 // readings [from, to) holds every reading seen there once, in order, and no
 // reading never seen; each reading within the times of its span while the
-// clock ran forward; at most `most` spans where no reading is missing; and
-// the marks grow with the looks, not with the readings.
+// clock ran forward; at most `most` spans where no reading is missing; the
+// readings before the first seen counted; and the marks grow with the looks,
+// not with the readings.
 //
 // Input: steps of four bytes. The first byte's low two bits choose: a look
 // that saw readings (0, 1), a question (2), a new run or the clock set back
@@ -139,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint64_t to = from + (run.next + 1 - from) * step[2] / UINT8_MAX;
             const std::uint64_t most = step[3] % 16;
             checkAnswer(run, marks.between(from, to, most), from, to, most);
+            const std::uint64_t untimed = run.looks.empty() ? run.next : std::min(run.next, run.looks.front().first);
+            fuzz::require(marks.untimedBefore(run.next) == untimed, "the readings before the first seen miscounted");
         } else if ((step[1] & 1U) == 0) {
             marks.clear();
             run = Run{};
