@@ -9,8 +9,6 @@
 
 namespace {
 
-// A piece is about this long: a millisecond or two of one thread's work.
-constexpr std::uint64_t kPieceBytes = std::uint64_t{512} << 10;
 // How far past a piece's nominal start its first temperature line is looked
 // for, so that a piece starts where a reading does.
 constexpr std::size_t kStartWindow = 4096;
@@ -24,11 +22,12 @@ constexpr unsigned kMostThreads = 16;
 }  // namespace
 
 HistoryReader::HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t from, std::uint64_t size, unsigned threads,
-                             std::uint64_t firstIndex)
-    : log_(std::move(log)), begin_(from), countedReadings_(firstIndex)
+                             std::uint64_t firstIndex, std::uint64_t pieceBytes)
+    : log_(std::move(log)), pieceBytes_(std::max<std::uint64_t>(1, pieceBytes)), begin_(from),
+      countedReadings_(firstIndex)
 {
-    end_ = std::max(begin_, lastLineEnd(*log_, size));
-    done_.resize(static_cast<std::size_t>((end_ - begin_ + kPieceBytes - 1) / kPieceBytes));
+    end_ = std::max(begin_, lastLineEnd(*log_, size, pieceBytes_));
+    done_.resize(static_cast<std::size_t>((end_ - begin_ + pieceBytes_ - 1) / pieceBytes_));
     counts_.resize(done_.size());
     countsBefore_.resize(done_.size());
     threads = std::max(1U, threads);
@@ -64,7 +63,7 @@ unsigned HistoryReader::threadsHere()
 // piece's comes after the one before.
 std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
 {
-    const std::uint64_t from = begin_ + piece * kPieceBytes;
+    const std::uint64_t from = begin_ + piece * pieceBytes_;
     if (piece == 0) {
         return begin_;
     }
@@ -73,8 +72,9 @@ std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
     }
     std::string window;
     const std::uint64_t windowStart = from - 1;  // the byte before: is `from` itself a line start?
-    if (!log_->read(windowStart, static_cast<std::size_t>(std::min<std::uint64_t>(kStartWindow, end_ - windowStart)),
-                    window)) {
+    // No longer than a piece, which only a test makes shorter than the window.
+    const std::uint64_t windowBytes = std::min<std::uint64_t>({kStartWindow, pieceBytes_, end_ - windowStart});
+    if (!log_->read(windowStart, static_cast<std::size_t>(windowBytes), window)) {
         return end_;
     }
     const std::size_t temperatureLine = log_reading::firstTemperatureLineStart(window);
@@ -100,11 +100,11 @@ std::uint64_t HistoryReader::pieceEnd(std::size_t piece) const
 }
 
 // The history ends with the last whole line; the follower reads on from there.
-std::uint64_t HistoryReader::lastLineEnd(const OpenedLog& log, std::uint64_t size)
+std::uint64_t HistoryReader::lastLineEnd(const OpenedLog& log, std::uint64_t size, std::uint64_t blockBytes)
 {
     std::string window;
     for (std::uint64_t stop = size; stop > 0;) {
-        const std::uint64_t start = stop - std::min(stop, kPieceBytes);
+        const std::uint64_t start = stop - std::min(stop, blockBytes);
         if (!log.read(start, static_cast<std::size_t>(stop - start), window)) {
             return 0;
         }
@@ -187,6 +187,8 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
                                       std::vector<std::uint64_t>& starts) const
 {
     HistoryPiece piece;
+    readings.clear();  // a covered piece holds none, and its count says so
+    starts.clear();
     const std::optional<std::uint64_t> begin = pieceStart(index);
     if (!begin) {
         piece.covered = true;
@@ -194,11 +196,9 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
     }
     piece.begin = *begin;
     piece.end = std::max(piece.begin, pieceEnd(index));
-    readings.clear();
-    starts.clear();
     // Reserved for as many as the piece can hold, so that they never grow twice.
     const auto mostReadings = static_cast<std::size_t>(
-        std::min(piece.end - piece.begin, kPieceBytes + kStartWindow) / log_reading::kShortestReadingBytes + 1);
+        std::min(piece.end - piece.begin, pieceBytes_ + kStartWindow) / log_reading::kShortestReadingBytes + 1);
     readings.reserve(mostReadings);
     starts.reserve(mostReadings);
     log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
@@ -217,8 +217,8 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
     };
     // In blocks of a piece's length: a piece that a long line or a hole
     // makes longer is never held whole.
-    for (std::uint64_t at = piece.begin; at < piece.end; at += kPieceBytes) {
-        if (!log_->read(at, static_cast<std::size_t>(std::min(kPieceBytes, piece.end - at)), bytes)) {
+    for (std::uint64_t at = piece.begin; at < piece.end; at += pieceBytes_) {
+        if (!log_->read(at, static_cast<std::size_t>(std::min(pieceBytes_, piece.end - at)), bytes)) {
             piece.whole = false;
             return piece;
         }

@@ -42,9 +42,10 @@ struct HistoryPiece {
 class HistoryReader {
 public:
     // Reads `log` from `from`, where a line starts, up to `size`, with
-    // `threads` threads; the first reading there is reading `firstIndex`.
+    // `threads` threads, in pieces of about `pieceBytes` (HistorySizes); the
+    // first reading there is reading `firstIndex`.
     HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t from, std::uint64_t size, unsigned threads,
-                  std::uint64_t firstIndex);
+                  std::uint64_t firstIndex, std::uint64_t pieceBytes);
     HistoryReader(const HistoryReader&) = delete;
     HistoryReader& operator=(const HistoryReader&) = delete;
     ~HistoryReader();
@@ -60,7 +61,7 @@ public:
     static unsigned threadsHere();
 
 private:
-    static std::uint64_t lastLineEnd(const OpenedLog& log, std::uint64_t size);
+    static std::uint64_t lastLineEnd(const OpenedLog& log, std::uint64_t size, std::uint64_t blockBytes);
     std::optional<std::uint64_t> pieceStart(std::size_t piece) const;
     std::uint64_t pieceEnd(std::size_t piece) const;
     void work();
@@ -69,6 +70,7 @@ private:
     std::optional<std::uint64_t> countBefore(std::size_t piece, std::uint64_t readings);
 
     std::unique_ptr<OpenedLog> log_;
+    std::uint64_t pieceBytes_;
     // Where the history begins, and where it ends: the end of the last whole
     // line. Piece i is [pieceStart(i), pieceStart(i + 1)), which its thread
     // finds itself.

@@ -12,17 +12,15 @@ namespace {
 // How much of the log one look reads: a large log is taken in pieces of this
 // size, each a few milliseconds of work, with pages served in between.
 constexpr std::size_t kMaxBytesPerLook = std::size_t{4} << 20;
-// A log at least this long when a run starts is read on every core; a
-// shorter one takes a few looks.
-constexpr std::uint64_t kHistoryFromBytes = std::uint64_t{32} << 20;
 // How long one look takes in the pieces of a history that are read, before
 // the pages get their turn.
 constexpr std::chrono::milliseconds kHistoryTakeBudget{8};
 
 }  // namespace
 
-LogFollower::LogFollower(std::string path, LookAtLog lookAt)
-    : path_(std::move(path)), lookAt_(std::move(lookAt)), splitter_(log_reading::kLongestLineRead)
+LogFollower::LogFollower(std::string path, LookAtLog lookAt, HistorySizes historySizes)
+    : path_(std::move(path)), lookAt_(std::move(lookAt)), historySizes_(historySizes),
+      splitter_(log_reading::kLongestLineRead)
 {
 }
 
@@ -78,7 +76,7 @@ bool LogFollower::poll()
     if (offset_ != lookedFrom) {
         return true;  // what was read came from the old run's offset: read the new run from its start now
     }
-    if (offset_ == 0 && look_.size >= kHistoryFromBytes) {
+    if (offset_ == 0 && !historyRead_ && look_.size >= historySizes_.fromBytes) {
         startHistory();
         if (history_) {
             return true;
@@ -99,6 +97,9 @@ void LogFollower::startHistory()
     runHead_ = look_.head;
     historyBytes_ = look_.size;
     readHistoryFrom(0);
+    // Once a run: a history that holds no whole line (none has its line end
+    // yet) ends where it began, and the rest is read in looks.
+    historyRead_ = history_ != nullptr;
     if (!history_) {
         runHead_.clear();  // gone again: the next look says so
     }
@@ -113,7 +114,7 @@ void LogFollower::readHistoryFrom(std::uint64_t from)
     std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
     if (log) {
         history_ = std::make_unique<HistoryReader>(std::move(log), from, historyBytes_, HistoryReader::threadsHere(),
-                                                   store_.size());
+                                                   store_.size(), historySizes_.pieceBytes);
     }
 }
 
@@ -152,16 +153,16 @@ bool LogFollower::takePiece(HistoryPiece& piece)
     if (piece.covered) {
         return true;
     }
-    const bool startsInsideAReading =
-        reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue());
+    const bool startsInsideAReading = reader_.awaitingValue() || (piece.begin > 0 && piece.reader.tookValueFirst());
     if (!startsInsideAReading && piece.readings.firstIndex() != store_.size()) {
         readHistoryFrom(piece.begin);
         return false;
     }
     if (startsInsideAReading) {
         // The piece was read as if a reading started with it, but the one
-        // before ended inside a reading, or it began with a value line (left
-        // out only as a log's first line): it is read again, in order.
+        // before ended inside a reading, or it began with a value line (read
+        // as the rest of a reading, or refused as out of range, only as a
+        // log's first line): it is read again, in order.
         std::string bytes;
         for (std::uint64_t at = piece.begin; at < piece.end; at += kMaxBytesPerLook) {
             if (!history_->log().read(
@@ -186,8 +187,15 @@ bool LogFollower::takePiece(HistoryPiece& piece)
         runProblems_ += piece.problems - 1;
         noteProblem(linesBefore + *piece.lastProblemLine, piece.lastProblem);
     }
-    reader_ = std::move(piece.reader);
-    lineBase_ = linesBefore;
+    if (!piece.lastReading && piece.problems == 0 && !piece.reader.awaitingValue() && !piece.reader.tookValueFirst()) {
+        // Nothing but holes, or nothing: the reader goes on as it was. The
+        // piece's has taken no line, and would take a value line next for
+        // the log's first.
+        lineBase_ += piece.reader.lineNumber();
+    } else {
+        reader_ = std::move(piece.reader);
+        lineBase_ = linesBefore;
+    }
     lastReadingEnd_ = piece.lastReadingEnd;
     offset_ = piece.end;
     return true;
@@ -255,6 +263,7 @@ void LogFollower::startRun(std::string notice)
     lineBase_ = 0;
     lastReadingEnd_ = 0;
     history_.reset();
+    historyRead_ = false;
     store_.clear();
 }
 

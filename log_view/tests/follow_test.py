@@ -20,6 +20,11 @@ class FollowTest(LogViewTestCase):
             "LF": [("23.", 0), ("50\n", 0), (" 4", 0), ("2", 1), ("\n", 1), ("19.05\n  7\n2", 2)],
             "CR LF": [("23.", 0), ("50\r", 0), ("\n", 0), (" 4", 0), ("2\r", 1), ("\n", 1),
                       ("19.05\r\n  7\r\n2", 2)],
+            # A hole's NUL bytes before the carriage return, the line end
+            # written after a look: the reading counts once, and nothing is
+            # refused.
+            "CR LF after NULs": [("23.50\r\n 42\0", 1), ("\r\n", 1), ("19.05\0\r\n  7\0\0", 2),
+                                 ("\r\n2", 2)],
         }
         for name, pieces in cases.items():
             with self.subTest(name):
@@ -32,6 +37,7 @@ class FollowTest(LogViewTestCase):
                     time.sleep(0.15)  # past the looks that could have seen the piece
                     status = view.status()
                     self.assertEqual(status["count"], expected, repr(piece))
+                    self.assertEqual(status["problems"], 0, status["lastProblem"])
                 self.assertEqual(status["latest"], {"temperature": 19.05, "value": 7})
                 self.assertEqual(status["temperature"], {"min": 19.05, "mean": 21.28, "max": 23.5})
                 view.stop()

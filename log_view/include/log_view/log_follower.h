@@ -35,9 +35,20 @@ struct HistoryProgress {
     bool done;
 };
 
+// When a log already there as a run starts is read on every core, and in
+// what pieces. A test or a fuzz target makes both small, so that a short log
+// is read that way too.
+struct HistorySizes {
+    // A log at least this long is read on every core; a shorter one takes a
+    // few looks.
+    std::uint64_t fromBytes = std::uint64_t{32} << 20;
+    // A piece is about this long: a millisecond or two of one thread's work.
+    std::uint64_t pieceBytes = std::uint64_t{512} << 10;
+};
+
 class LogFollower {
 public:
-    explicit LogFollower(std::string path, LookAtLog lookAt = lookAtLog);
+    explicit LogFollower(std::string path, LookAtLog lookAt = lookAtLog, HistorySizes historySizes = {});
     LogFollower(const LogFollower&) = delete;
     LogFollower& operator=(const LogFollower&) = delete;
     ~LogFollower();
@@ -99,6 +110,7 @@ private:
 
     std::string path_;
     LookAtLog lookAt_;
+    HistorySizes historySizes_;
     log_reading::LineSplitter splitter_;
     LogLineReader reader_;
     std::uint64_t lineBase_ = 0;        // lines before those reader_ counted
@@ -107,6 +119,7 @@ private:
     ReadingStore store_{source_};
     std::unique_ptr<HistoryReader> history_;
     std::uint64_t historyBytes_ = 0;
+    bool historyRead_ = false;  // this run's log was read as a history already
     FollowStatus status_;
     LogLook look_;
     // The file this run reads; kept while it cannot be opened for a moment,
