@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log_view/log_follower.h"
+#include "read_all.h"
 #include "test_support/scratch_dir.h"
 
 namespace {
@@ -238,15 +239,12 @@ TEST(HistoryLooks, ALogWithNoWholeLineYetIsWaitedOnAfterItsHistory)
     const std::string path = folder.file("log_fac.txt");
     writeWholeFile(path, "20.00");
     LogFollower follower(path, lookAtLog, HistorySizes{1, 16});
-    constexpr int kMostLooks = 100;
-    for (int looks = 0; looks < kMostLooks && (follower.poll() || !follower.history().done); ++looks) {
-    }
+    readAll(follower);
     EXPECT_FALSE(follower.poll()) << "a look at a log that did not change found more to read";
     EXPECT_TRUE(follower.history().done);
 
     std::ofstream(path, std::ios::app | std::ios::binary) << "\n 42\n21.00\n 43\n";
-    for (int looks = 0; looks < kMostLooks && follower.poll(); ++looks) {
-    }
+    readAll(follower);
     EXPECT_EQ(follower.readings().size(), 2U);
     EXPECT_EQ(follower.runProblems(), 0U);
 }
@@ -265,9 +263,7 @@ Seen followWrites(const std::string& path, const std::vector<std::string>& write
     LogFollower follower(path, lookAtLog, sizes);
     for (const std::string& bytes : writes) {
         std::ofstream(path, std::ios::app | std::ios::binary) << bytes;
-        constexpr int kMostLooks = 100;
-        for (int looks = 0; looks < kMostLooks && (follower.poll() || !follower.history().done); ++looks) {
-        }
+        readAll(follower);
     }
     const auto& last = follower.lastProblem();
     return {follower.readings().size(), follower.runProblems(),

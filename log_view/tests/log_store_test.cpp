@@ -4,13 +4,11 @@
 // back from the file is compared with the readings themselves.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "log_reading/line_splitter.h"
@@ -18,6 +16,7 @@
 #include "log_reading/number_format.h"
 #include "log_reading/reading_assembler.h"
 #include "log_view/log_follower.h"
+#include "read_all.h"
 #include "test_support/scratch_dir.h"
 
 namespace {
@@ -153,23 +152,6 @@ void expectCountsAsTheLogSays(const LogFollower& follower, const LogTruth& truth
         sum += r.hundredths;
     }
     EXPECT_EQ(follower.readings().totals().sum, sum);
-}
-
-// Polls until the follower has read all there is, as its loop does: at once
-// while there is more, after a moment while the history's threads read on.
-void readAll(LogFollower& follower)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (std::chrono::steady_clock::now() < giveUp) {
-        if (follower.poll()) {
-            continue;
-        }
-        if (follower.history().done) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "the log was never read to its end";
 }
 
 // Seldom, as in a monitor's log; and often enough that some of the pieces
