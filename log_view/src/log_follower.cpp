@@ -189,10 +189,14 @@ void LogFollower::takeLines(const std::string& bytes, std::uint64_t base)
     feedLocated(splitter_, bytes, base, [this](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
         take(reader_.take(line), lineEnd);
     });
-    if (splitter_.hasTail()) {
-        // A whole value line there completes its reading now; the next is
-        // read from the end of what was read.
-        take(reader_.takeTail(splitter_.tail()), base + bytes.size());
+    if (splitter_.hasTail() && reader_.takeTail(splitter_.tail()) == LineOutcome::Reading) {
+        // A whole value line there completes its reading now. Its line end
+        // is still to come, and the next reading is read back from past it
+        // (take() moves lastReadingEnd_ there once it has come): a reader of
+        // the log's lines that starts on that line end would find no reading
+        // where this one lies.
+        addReading(base + bytes.size());
+        valueLineEndDue_ = true;
     }
     if (status_.runReadings != readingsBefore) {
         // The clock read once a look, not once a reading: one look at a large
@@ -244,24 +248,35 @@ void LogFollower::startRun(std::string notice)
     reader_.reset();
     lineBase_ = 0;
     lastReadingEnd_ = 0;
+    valueLineEndDue_ = false;
     history_.reset();
     store_.clear();
 }
 
 void LogFollower::take(LineOutcome outcome, std::uint64_t lineEnd)
 {
+    if (valueLineEndDue_) {
+        lastReadingEnd_ = lineEnd;  // the line end of a reading taken before it came
+        valueLineEndDue_ = false;
+    }
     if (outcome == LineOutcome::Reading) {
-        // Read back from where the reading before ended, the log's lines
-        // give this reading next, whatever lies between.
-        const Reading reading = reader_.reading();
-        store_.add(reading, lastReadingEnd_);
-        lastReadingEnd_ = lineEnd;
-        status_.runReadings = store_.size();
-        status_.latestHundredths = reading.hundredths;
-        status_.latestValue = reading.value;
+        addReading(lineEnd);
     } else if (outcome == LineOutcome::Problem) {
         noteProblem(lineBase_ + reader_.lineNumber(), reader_.problem());
     }
+}
+
+// The reading the reader has just completed, which ends at `end`.
+void LogFollower::addReading(std::uint64_t end)
+{
+    // Read back from where the reading before ended, the log's lines give
+    // this reading next, whatever lies between.
+    const Reading reading = reader_.reading();
+    store_.add(reading, lastReadingEnd_);
+    lastReadingEnd_ = end;
+    status_.runReadings = store_.size();
+    status_.latestHundredths = reading.hundredths;
+    status_.latestValue = reading.value;
 }
 
 void LogFollower::noteProblem(std::uint64_t lineNumber, const std::string& message)

@@ -2,13 +2,15 @@
 emptied, removed, replaced, missing at the start, and lines that are no
 readings. Seen through its status and its live event stream."""
 
+import json
 import os
 import subprocess
 import threading
 import time
 import unittest
 
-from log_view_kit import MONITOR, STEP_TIMEOUT_S, BoardAndMonitor, EventStream, LogViewTestCase, reading_lines
+from log_view_kit import (MONITOR, STEP_TIMEOUT_S, BoardAndMonitor, EventStream, LogViewTestCase, expected_csv,
+                          reading_lines)
 
 
 class FollowTest(LogViewTestCase):
@@ -234,6 +236,23 @@ class FollowTest(LogViewTestCase):
         self.assertEqual([number for number, _, _ in heard], list(range(1, len(heard) + 1)))
         readings = [(2000, 0)] + [(2000 + step * 10 + i, step) for step in range(1, 6) for i in range(step)]
         self.assertEqual([(round(t * 100), v) for _, t, v in heard], readings)
+
+    def test_a_value_line_not_ended_yet_at_a_block_edge_leaves_every_reading_readable(self):
+        # The 512th reading's value line is there when log-view first looks,
+        # its line end only later; the readings around it are read back from
+        # the log once newer ones have taken their place in memory.
+        readings = [(2000 + i % 700, i % 256) for i in range(10_512)]
+        self.write_log(reading_lines(readings[:512])[:-1])
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == 512)
+        self.write_log("\n" + reading_lines(readings[512:]), mode="a")
+        view.wait_for_status(lambda s: s["count"] == len(readings))
+        status, _, body = view.request("/api/range?from=1&to=1024&columns=8192")
+        self.assertEqual(status, 200, body)
+        zoom = json.loads(body)
+        self.assertTrue(zoom["every"])
+        self.assertEqual(list(zip(zoom["temperature"], zoom["value"])), [(t / 100, v) for t, v in readings[:1024]])
+        self.assertEqual(view.request("/log.csv")[2], expected_csv(readings))
 
     def test_a_long_log_is_served_at_once_and_followed_while_its_history_is_read(self):
         # Long enough to be read on every core, ending inside a reading; the

@@ -77,6 +77,7 @@ private:
     bool sameStart() const;
     void takeLines(const std::string& bytes, std::uint64_t base);
     void take(LineOutcome outcome, std::uint64_t lineEnd);
+    void addReading(std::uint64_t end);
     void noteProblem(std::uint64_t lineNumber, const std::string& message);
 
     std::string path_;
@@ -85,6 +86,9 @@ private:
     LogLineReader reader_;
     std::uint64_t lineBase_ = 0;        // lines before those reader_ counted
     std::uint64_t lastReadingEnd_ = 0;  // where in the log the line after the last reading starts
+    // The last reading was a value line with no line end yet, taken whole:
+    // lastReadingEnd_ moves past that line end once it is read.
+    bool valueLineEndDue_ = false;
     RunSource source_{*this};
     ReadingStore store_{source_};
     std::unique_ptr<HistoryReader> history_;
