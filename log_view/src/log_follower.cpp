@@ -1,6 +1,7 @@
 #include "log_view/log_follower.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "history_reader.h"
@@ -39,9 +40,9 @@ std::unique_ptr<LogBytesReader> LogFollower::RunSource::open() const
 HistoryProgress LogFollower::history() const
 {
     if (history_) {
-        return {offset_, historyBytes_, false};
+        return {offset_, historyBytes_, false, historyStarts_};
     }
-    return {offset_, offset_, true};
+    return {offset_, offset_, true, historyStarts_};
 }
 
 bool LogFollower::poll()
@@ -68,7 +69,9 @@ bool LogFollower::poll()
     if (offset_ != lookedFrom) {
         return true;  // what was read came from the old run's offset: read the new run from its start now
     }
-    if (offset_ == 0 && look_.size >= kHistoryFromBytes) {
+    // Once a run: a history that found no line end to read up to leaves the
+    // log to the looks, which wait for one.
+    if (offset_ == 0 && historyStarts_ == 0 && look_.size >= kHistoryFromBytes) {
         startHistory();
         if (history_) {
             return true;
@@ -101,9 +104,16 @@ void LogFollower::readHistoryFrom(std::uint64_t from)
 {
     history_.reset();
     std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
-    if (log) {
+    if (!log) {
+        return;
+    }
+    try {
         history_ = std::make_unique<HistoryReader>(std::move(log), from, historyBytes_, HistoryReader::threadsHere(),
                                                    store_.size());
+        ++historyStarts_;
+    } catch (const std::system_error&) {
+        // Not one more thread to be had: the looks read on from offset_, on
+        // this thread, a few MB at a time.
     }
 }
 
@@ -250,6 +260,7 @@ void LogFollower::startRun(std::string notice)
     lastReadingEnd_ = 0;
     valueLineEndDue_ = false;
     history_.reset();
+    historyStarts_ = 0;
     store_.clear();
 }
 

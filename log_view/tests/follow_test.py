@@ -254,6 +254,33 @@ class FollowTest(LogViewTestCase):
         self.assertEqual(list(zip(zoom["temperature"], zoom["value"])), [(t / 100, v) for t, v in readings[:1024]])
         self.assertEqual(view.request("/log.csv")[2], expected_csv(readings))
 
+    def test_a_long_log_is_read_whole_with_as_many_threads_as_can_be_had(self):
+        # Long enough to be read on every core; log-view given none, one, two
+        # or three threads (the shim refuses more): each zoomed over too,
+        # since the columns are read back on threads as well.
+        shim = os.environ.get("LOG_VIEW_THREAD_REFUSAL", "")
+        self.assertTrue(os.path.isfile(shim), f"the thread refusal shim not given (LOG_VIEW_THREAD_REFUSAL): {shim!r}")
+        block = [(1500 + (i * 37) % 2000, i % 256) for i in range(1000)]
+        blocks = 3400
+        self.write_log(reading_lines(block) * blocks)
+        count = blocks * len(block)
+        zoom = f"/api/range?from=1&to={count}&columns=1600"
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
+        every_thread = view.json(zoom)
+        view.stop()
+        for allowed in range(4):
+            with self.subTest(threads=allowed):
+                # ASan, in a sanitized build, would refuse to run after a library preloaded before it.
+                options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                view = self.start_log_view(environment=dict(os.environ, LD_PRELOAD=shim, ASAN_OPTIONS=options,
+                                                            LOG_VIEW_TEST_THREADS=str(allowed)))
+                view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
+                self.assertEqual(view.json(zoom), every_thread)
+                status, error = view.stop()
+                self.assertEqual(status, 0, error)
+                self.assertNotIn("terminate", error)
+
     def test_a_long_log_is_served_at_once_and_followed_while_its_history_is_read(self):
         # Long enough to be read on every core, ending inside a reading; the
         # monitor writes on meanwhile.

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -375,6 +376,69 @@ TEST(LogStoreCut, ALogAppendedInPiecesCutAfterValueLinesAtBlockEdgesKeepsEveryBl
     }
     writes.push_back(text.substr(from));
     expectEveryBlockReadBack(writes);
+}
+
+// How many times the follower began to read its run's history on every
+// core, once what it has read is taken in and it has looked again and again.
+std::uint64_t historyStartsAfterLooks(LogFollower& follower, int looks)
+{
+    for (int look = 0; look < looks; ++look) {
+        if (!follower.poll()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return follower.history().starts;
+}
+
+TEST(LogStoreHistory, ALongLogWithNoLineEndIsReadOnceAndThenWaitedOn)
+{
+    // A hole (a file made long and never written), and a line that never ends.
+    const std::uint64_t size = std::uint64_t{40} << 20;
+    for (const char fill : {'\0', 'A'}) {
+        SCOPED_TRACE(fill == 'A' ? "'A' bytes" : "a hole");
+        ScratchDir dir;
+        const std::string path = dir.file("log_fac.txt");
+        if (fill == 'A') {
+            writeWholeFile(path, std::string(size, fill));
+        } else {
+            writeWholeFile(path, "");
+            std::filesystem::resize_file(path, size);
+        }
+        LogFollower follower(path);
+        EXPECT_EQ(historyStartsAfterLooks(follower, 200), 1U);
+        EXPECT_TRUE(follower.history().done);
+        EXPECT_EQ(follower.history().bytesRead, size);
+        EXPECT_EQ(follower.readings().size(), 0U);
+    }
+}
+
+TEST(LogStoreHistory, PiecesWithNoLineStartNearTheirStartCostNoSecondRead)
+{
+    // Twenty lines that are no readings, each long enough to run across the
+    // place where a piece of the history would start, so that the piece
+    // before reads on over it; the readings after them numbered right the
+    // first time.
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    std::mt19937 random(12);
+    std::string text;
+    for (std::uint64_t line = 1; line <= 20; ++line) {
+        const std::uint64_t pieceStart = line * 4 * kHistoryPieceBytes;
+        while (text.size() + 7000 < pieceStart) {
+            text += writeLog(random, 50, 4000);
+        }
+        text += std::string(12'000, '7') + "\n";
+    }
+    while (text.size() < std::uint64_t{21} * 4 * kHistoryPieceBytes) {
+        text += writeLog(random, 50, 4000);
+    }
+    writeWholeFile(path, text);
+    LogFollower follower(path);
+    ASSERT_TRUE(follower.poll());
+    EXPECT_FALSE(follower.history().done);
+    readAll(follower);
+    EXPECT_EQ(follower.history().starts, 1U);
+    ASSERT_NO_FATAL_FAILURE(expectCountsAsTheLogSays(follower, readLineByLine(text)));
 }
 
 TEST(LogStoreOffsets, ReadingsPastFourGigabytesOfTheLogAreReadBackFromWhereTheyAre)

@@ -33,6 +33,10 @@ struct HistoryProgress {
     std::uint64_t bytesRead;
     std::uint64_t bytesTotal;
     bool done;
+    // How often this run's history was begun: once for a long log, and once
+    // more for each piece that, read again in order, held another count of
+    // readings than its own reader found.
+    std::uint64_t starts;
 };
 
 class LogFollower {
@@ -93,6 +97,7 @@ private:
     ReadingStore store_{source_};
     std::unique_ptr<HistoryReader> history_;
     std::uint64_t historyBytes_ = 0;
+    std::uint64_t historyStarts_ = 0;
     FollowStatus status_;
     LogLook look_;
     // The file this run reads; kept while it cannot be opened for a moment,
