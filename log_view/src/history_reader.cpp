@@ -269,5 +269,7 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, Scratch& scratch) const
         }
         feedLocated(splitter, scratch.bytes, at, take);
     }
+    const std::uint64_t seam = std::min<std::uint64_t>(piece.end, kLogSeamBytes);
+    piece.whole = log_->read(piece.end - seam, static_cast<std::size_t>(seam), piece.seam);
     return piece;
 }

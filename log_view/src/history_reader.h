@@ -48,6 +48,8 @@ struct HistoryPiece {
     // and where the piece's last reading ends (its start, when it has none).
     LogLineReader reader;
     std::uint64_t lastReadingEnd = 0;
+    // The log's last kLogSeamBytes before `end` (fewer when it starts nearer).
+    std::string seam;
 };
 
 class HistoryReader {

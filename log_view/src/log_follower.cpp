@@ -51,7 +51,11 @@ bool LogFollower::poll()
         return takeHistory();
     }
     const std::uint64_t lookedFrom = offset_;
-    if (!lookAt_(path_, offset_, kMaxBytesPerLook, look_)) {
+    // The last bytes read are read again: a log emptied and written again
+    // past offset_ may start as this run's did (a steady board, a simulated
+    // one started again alike), but seldom also holds there what was read.
+    const std::size_t seam = runSeam_.size();
+    if (!lookAt_(path_, offset_ - seam, kMaxBytesPerLook + seam, look_)) {
         logGone();
         return false;
     }
@@ -59,7 +63,7 @@ bool LogFollower::poll()
         startRun(status_.runs == 0 ? "" : "The log is back: a new run.");
     } else if (look_.identity != *identity_) {
         startRun("The log was replaced by another file: a new run.");
-    } else if (look_.size < offset_ || !sameStart()) {
+    } else if (look_.size < offset_ || !sameStart() || !sameSeam(seam)) {
         startRun("The log was emptied: a new run.");
     } else if (!status_.following) {
         runNotice_ = runCause_;  // the same file, no shorter, after a moment it could not be opened: the same run
@@ -77,11 +81,12 @@ bool LogFollower::poll()
             return true;
         }
     }
-    offset_ += look_.bytes.size();
+    const std::string_view bytes = std::string_view(look_.bytes).substr(std::min(seam, look_.bytes.size()));
+    offset_ += bytes.size();
     if (runHead_.size() < kLogHeadBytes) {
         runHead_ = look_.head.substr(0, std::min<std::uint64_t>(offset_, kLogHeadBytes));
     }
-    takeLines(look_.bytes, lookedFrom);
+    takeLines(bytes, lookedFrom);
     return offset_ < look_.size;
 }
 
@@ -190,11 +195,18 @@ bool LogFollower::takePiece(HistoryPiece& piece)
     lineBase_ = linesBefore;
     lastReadingEnd_ = piece.lastReadingEnd;
     offset_ = piece.end;
+    runSeam_ = std::move(piece.seam);
     return true;
 }
 
-void LogFollower::takeLines(const std::string& bytes, std::uint64_t base)
+void LogFollower::takeLines(std::string_view bytes, std::uint64_t base)
 {
+    if (bytes.size() >= kLogSeamBytes) {
+        runSeam_.assign(bytes.substr(bytes.size() - kLogSeamBytes));
+    } else {
+        runSeam_.append(bytes);
+        runSeam_.erase(0, runSeam_.size() - std::min(runSeam_.size(), kLogSeamBytes));
+    }
     const std::uint64_t readingsBefore = status_.runReadings;
     feedLocated(splitter_, bytes, base, [this](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
         take(reader_.take(line), lineEnd);
@@ -220,6 +232,12 @@ bool LogFollower::sameStart() const
 {
     const std::size_t common = std::min(runHead_.size(), look_.head.size());
     return runHead_.compare(0, common, look_.head, 0, common) == 0;
+}
+
+// The log still holds, before offset_, the last bytes this run read there.
+bool LogFollower::sameSeam(std::size_t seam) const
+{
+    return look_.bytes.compare(0, seam, runSeam_) == 0;
 }
 
 void LogFollower::logGone()
@@ -254,6 +272,7 @@ void LogFollower::startRun(std::string notice)
     runProblems_ = 0;
     offset_ = 0;
     runHead_.clear();
+    runSeam_.clear();
     splitter_.reset();
     reader_.reset();
     lineBase_ = 0;

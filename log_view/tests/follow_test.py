@@ -58,6 +58,9 @@ class FollowTest(LogViewTestCase):
         cases = {
             "shorter": [(3000, 200)],
             "longer": [(3000 + i, i) for i in range(80)],
+            # A steady board, or a simulated one started again alike: the
+            # first lines (its first 64 bytes and more) are as they were.
+            "longer, starting alike": [(2100 + i, i) for i in range(10)] + [(3000 + i, i) for i in range(80)],
         }
         for name, rewritten in cases.items():
             with self.subTest(name):

@@ -144,6 +144,7 @@ void expectSameColumns(const std::vector<IndexedReading>& got, const std::vector
 // them, and the sum of every temperature, as the log read line by line has them.
 void expectCountsAsTheLogSays(const LogFollower& follower, const LogTruth& truth)
 {
+    EXPECT_EQ(follower.status().runs, 1U);  // read on from where the history ended, not read anew
     ASSERT_EQ(follower.readings().size(), truth.readings.size());
     EXPECT_EQ(follower.runProblems(), truth.problems);
     ASSERT_TRUE(follower.lastProblem());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "log_reading/line_splitter.h"
 #include "log_view/follow_status.h"
@@ -79,7 +80,8 @@ private:
     void startRun(std::string notice);
     void logGone();
     bool sameStart() const;
-    void takeLines(const std::string& bytes, std::uint64_t base);
+    bool sameSeam(std::size_t seam) const;
+    void takeLines(std::string_view bytes, std::uint64_t base);
     void take(LineOutcome outcome, std::uint64_t lineEnd);
     void addReading(std::uint64_t end);
     void noteProblem(std::uint64_t lineNumber, const std::string& message);
@@ -105,6 +107,8 @@ private:
     std::optional<FileIdentity> identity_;
     std::uint64_t offset_ = 0;
     std::string runHead_;  // the start of this run's log, as far as it has been read
+    // The last bytes read, up to kLogSeamBytes, which end at offset_.
+    std::string runSeam_;
     std::string runNotice_;
     std::string runCause_;  // why this run started: the notice again once a brief failure is over
     std::optional<LineProblem> lastProblem_;
