@@ -98,7 +98,7 @@ void LogFollower::startHistory()
     historyBytes_ = look_.size;
     readHistoryFrom(0);
     if (!history_) {
-        runHead_.clear();  // gone again: the next look says so
+        runHead_.clear();  // gone again (the next look says so), or no thread to read it on: read in looks
     }
 }
 
