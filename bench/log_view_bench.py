@@ -19,7 +19,9 @@ Zooms: the whole run and ranges of every size, from a few readings to the
 whole run, asked for at 1,600 and at 6,400 columns; the time of each answer.
 Then zooms at 6,400 columns with the log dropped from the page cache before
 each, as on a machine whose memory holds little of a week's log: every
-block read back comes from the disk.
+block read back comes from the disk. On a day's log, then, ten clients zoom
+so at once while another asks for the status every few milliseconds: how
+long the status takes while the disk serves the zooms.
 
 Line rate: board-sim sends readings at the line's own rate (3,840 a second)
 to the real monitor, which writes the log; log-view follows it with three
@@ -35,6 +37,7 @@ import argparse
 import http.client
 import json
 import math
+import multiprocessing
 import os
 import pathlib
 import random
@@ -56,7 +59,11 @@ LINE_READINGS_PER_SECOND = 3840
 LINE_RATE_SECONDS = 10
 PAGES = 3
 ZOOMS = 100
-COLD_ZOOMS = 20
+COLD_ZOOMS = 100
+BUSY_CLIENTS = 10
+BUSY_ZOOMS_EACH = 20
+STATUS_EVERY_S = 0.005
+MAX_STATUS_P99_MS = 10.0
 TAIL_READINGS = 5
 WHOLE_RUN_VIEWS = 5
 COLUMN_CHOICES = (1600, 6400)
@@ -182,6 +189,62 @@ def zoom_times(port, readings, columns, rng, zooms=ZOOMS, before_each=lambda: No
     return times
 
 
+def probe_status(port, stop, results):
+    """Asks for the status every few milliseconds until `stop` is set; sends the milliseconds of each. A
+    process of its own, so that the zooming clients' threads never hold it up."""
+    times = []
+    while not stop.is_set():
+        began = time.monotonic()
+        status, _ = get(port, "/api/status")
+        times.append((time.monotonic() - began) * 1000)
+        assert status == 200, status
+        time.sleep(STATUS_EVERY_S)
+    results.send(times)
+
+
+def status_under_cold_zooms(port, readings, log, seed):
+    """Milliseconds of each status asked while BUSY_CLIENTS clients zoom at once, each zoom from the disk,
+    and of those zooms."""
+    zooms = []
+
+    def client(number):
+        zooms.extend(zoom_times(port, readings, max(COLUMN_CHOICES), random.Random(seed + number), BUSY_ZOOMS_EACH,
+                                lambda: drop_from_page_cache(log)))
+
+    stop = multiprocessing.Event()
+    receiving, sending = multiprocessing.Pipe(duplex=False)
+    prober = multiprocessing.Process(target=probe_status, args=(port, stop, sending))
+    prober.start()
+    clients = [threading.Thread(target=client, args=(n,)) for n in range(BUSY_CLIENTS)]
+    for thread in clients:
+        thread.start()
+    for thread in clients:
+        thread.join()
+    stop.set()
+    statuses = receiving.recv()
+    prober.join()
+    return statuses, zooms
+
+
+def kept_alive_views(port, readings):
+    """Milliseconds of each whole-run view at 6,400 columns asked right after one at 1,600 on the same
+    kept-alive connection, as a page widened on a wall screen asks."""
+    times = []
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    try:
+        for _ in range(WHOLE_RUN_VIEWS):
+            for columns in COLUMN_CHOICES:
+                began = time.monotonic()
+                connection.request("GET", f"/api/range?from=1&to={readings}&columns={columns}")
+                response = connection.getresponse()
+                response.read()
+                assert response.status == 200, response.status
+            times.append((time.monotonic() - began) * 1000)
+    finally:
+        connection.close()
+    return times
+
+
 def whole_run_views(port, readings, columns, spike_at):
     """Milliseconds of each view of the whole run, and whether the spike showed in each."""
     times, spike_seen = [], True
@@ -243,9 +306,18 @@ def bench_large_log(arguments, work_dir, name, readings):
         figures[columns] = {"whole_p50": percentile(whole, 0.5), "whole_max": max(whole),
                             "zoom_p50": percentile(zooms, 0.5), "zoom_p99": percentile(zooms, 0.99),
                             "zoom_max": max(zooms)}
+    kept = kept_alive_views(port, readings)
+    figures["kept_alive"] = {"p50": percentile(kept, 0.5), "max": max(kept)}
     # A log far larger than the page cache: every zoom reads from the disk.
     cold = zoom_times(port, readings, max(COLUMN_CHOICES), rng, COLD_ZOOMS, lambda: drop_from_page_cache(log))
-    figures["cold"] = {"zoom_p50": percentile(cold, 0.5), "zoom_max": max(cold)}
+    figures["cold"] = {"zoom_p50": percentile(cold, 0.5), "zoom_p99": percentile(cold, 0.99), "zoom_max": max(cold)}
+    if readings == DAY_READINGS:
+        progress(f"{name}: {BUSY_CLIENTS} clients zooming from the disk at once, the status asked meanwhile")
+        statuses, busy = status_under_cold_zooms(port, readings, log, 11)
+        figures["busy"] = {"status_p50": percentile(statuses, 0.5), "status_p99": percentile(statuses, 0.99),
+                           "status_max": max(statuses), "statuses": len(statuses),
+                           "zoom_p50": percentile(busy, 0.5), "zoom_p99": percentile(busy, 0.99),
+                           "zoom_max": max(busy)}
     figures["tail"] = tail_numbered_right(port, log, readings)
     if readings <= CSV_MOST_READINGS:
         progress(f"{name}: downloading the CSV")
@@ -386,8 +458,21 @@ def print_large_logs(large):
                   f[1600]["zoom_max"], f[6400]["zoom_max"]))
     print()
     print("Zooms at %d columns with the log dropped from the page cache before each (%d of them), median / "
-          "slowest: %s" % (max(COLUMN_CHOICES), COLD_ZOOMS, "; ".join(
-              "%s %.1f / %.1f ms" % (f["name"], f["cold"]["zoom_p50"], f["cold"]["zoom_max"]) for f in large)))
+          "99th percentile / slowest: %s" % (max(COLUMN_CHOICES), COLD_ZOOMS, "; ".join(
+              "%s %.1f / %.1f / %.1f ms" % (f["name"], *(f["cold"][k] for k in ("zoom_p50", "zoom_p99", "zoom_max")))
+              for f in large)))
+    print()
+    print("The whole run at %d columns right after %d on one kept-alive connection, median / slowest: %s" % (
+        max(COLUMN_CHOICES), min(COLUMN_CHOICES), "; ".join(
+            "%s %.1f / %.1f ms" % (f["name"], f["kept_alive"]["p50"], f["kept_alive"]["max"]) for f in large)))
+    for f in large:
+        if "busy" in f:
+            b = f["busy"]
+            print()
+            print("%s, %d clients zooming so at once: the status (%d asked) median / 99th percentile / slowest "
+                  "%.1f / %.1f / %.1f ms; their zooms %.1f / %.1f / %.1f ms" % (
+                      f["name"], BUSY_CLIENTS, b["statuses"], b["status_p50"], b["status_p99"], b["status_max"],
+                      b["zoom_p50"], b["zoom_p99"], b["zoom_max"]))
     for f in large:
         if "csv_seconds" in f:
             print()
@@ -407,6 +492,12 @@ def large_log_targets(large):
         targets.append(Target("%s: the last readings' numbers and values in the CSV" % f["name"],
                               "right" if f["tail"] else "wrong", "right", f["tail"]))
         if f["readings"] == DAY_READINGS:
+            targets.append(Target("a day: zoom at %d columns from the disk, 99th percentile" % max(COLUMN_CHOICES),
+                                  "%.1f ms" % f["cold"]["zoom_p99"], "< %.0f ms" % MAX_ZOOM_MS,
+                                  f["cold"]["zoom_p99"] < MAX_ZOOM_MS))
+            targets.append(Target("a day: the status while %d clients zoom from the disk, 99th percentile" %
+                                  BUSY_CLIENTS, "%.1f ms" % f["busy"]["status_p99"],
+                                  "< %.0f ms" % MAX_STATUS_P99_MS, f["busy"]["status_p99"] < MAX_STATUS_P99_MS))
             targets.append(Target("a day: history read", "%.2f s" % (f["ready"] or float("nan")),
                                   "< %.0f s" % MAX_DAY_READY_SECONDS,
                                   f["ready"] is not None and f["ready"] < MAX_DAY_READY_SECONDS))

@@ -16,6 +16,12 @@ Two more figures in the same way: the page's tab hidden behind another (it
 draws nothing), and no page of log-view at all (a blank tab), which is what
 Chromium costs by itself.
 
+Last, the whole run of a long log (bench-log-writer writes it; a week at the
+line rate by default): Whole run is pressed again and again, and the page
+notes how long each took from log-view's answers to the frame that shows
+them (window.logView.state.zoomsDrawn). What the page draws is a few points a
+pixel column whatever the log's length.
+
 Run it with the build's own target: cmake --build <build> --target bench-page
 """
 
@@ -29,7 +35,7 @@ import tempfile
 import time
 
 import report
-from log_view_bench import LogWatcher
+from log_view_bench import LogWatcher, get, wait_until_ready, write_large_log
 
 LINE_READINGS_PER_SECOND = 3840
 SETTLE_SECONDS = 4
@@ -39,6 +45,9 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 
 MAX_BROWSER_PERCENT = 10.0
 MAX_LAG_P99_MS = 250.0
+MAX_WHOLE_RUN_DRAW_MS = 100.0
+WEEK_READINGS = LINE_READINGS_PER_SECOND * 3600 * 24 * 7
+WHOLE_RUN_DRAWS = 10
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -189,16 +198,58 @@ def run(arguments, mode):
         shutil.rmtree(work_dir, ignore_errors=True)
 
 
+def run_whole_run(arguments):
+    """How long the page takes to draw the whole run of a long log after log-view's answers."""
+    work_dir = pathlib.Path(tempfile.mkdtemp(prefix="page-bench-", dir=arguments.work_dir))
+    log = work_dir / "log_fac.txt"
+    readings = arguments.whole_run_readings
+    write_large_log(arguments.log_writer, log, readings, readings // 3)
+    view = subprocess.Popen([arguments.log_view, "--port", "0", str(log)], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True)
+    port = int(view.stdout.readline().strip().rstrip("/").rsplit(":", 1)[1])
+    profile = tempfile.mkdtemp(prefix="page-bench-chromium-")
+    driver = None
+    try:
+        wait_until_ready(port, readings, time.monotonic())
+        driver, _ = new_browser(profile)
+        driver.get("http://127.0.0.1:%d/" % port)
+        answered = []
+        for _ in range(WHOLE_RUN_DRAWS):
+            drawn = len(driver.execute_script("return window.logView.state.zoomsDrawn"))
+            began = time.monotonic()
+            driver.find_element("id", "whole").click()
+            while len(driver.execute_script("return window.logView.state.zoomsDrawn")) == drawn:
+                time.sleep(0.01)
+            answered.append(1000 * (time.monotonic() - began))
+            driver.find_element("id", "follow").click()
+        draws = driver.execute_script("return window.logView.state.zoomsDrawn")
+        assert get(port, "/api/status")[0] == 200
+        return {"readings": readings, "points": draws[-1]["points"],
+                "draw_p50": percentile([d["ms"] for d in draws], 0.5), "draw_max": max(d["ms"] for d in draws),
+                "click_p50": percentile(answered, 0.5)}
+    finally:
+        if driver:
+            driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+        view.terminate()
+        view.wait(30)
+        view.stdout.close()
+        shutil.rmtree(work_dir, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--log-view", required=True)
     parser.add_argument("--monitor", required=True)
     parser.add_argument("--board-sim", required=True)
+    parser.add_argument("--log-writer", required=True)
+    parser.add_argument("--whole-run-readings", type=int, default=WEEK_READINGS,
+                        help="readings of the log whose whole run is drawn (default: a week at the line rate)")
     parser.add_argument("--build-type", default="")
     parser.add_argument("--work-dir")
     arguments = parser.parse_args()
     # The monitor runs in a folder of its own: the programs are named from anywhere.
-    for program in ("log_view", "monitor", "board_sim"):
+    for program in ("log_view", "monitor", "board_sim", "log_writer"):
         setattr(arguments, program, os.path.abspath(getattr(arguments, program)))
     if arguments.work_dir:
         os.makedirs(arguments.work_dir, exist_ok=True)
@@ -207,6 +258,8 @@ def main():
         progress("line rate, %d s measured: the page's tab %s" % (MEASURED_SECONDS, mode))
         figures[mode] = run(arguments, mode)
     shown = figures["shown"]
+    progress("the whole run of %d readings, drawn %d times" % (arguments.whole_run_readings, WHOLE_RUN_DRAWS))
+    whole = run_whole_run(arguments)
 
     print("log-view's page in headless Chromium (software rendering), build type: %s" %
           (arguments.build_type or "none (unoptimised)"))
@@ -223,11 +276,17 @@ def main():
     print("a reading from the log to a drawn frame, median / 99th percentile / most: %.0f / %.0f / %.0f ms" %
           (shown["lag_p50"], shown["lag_p99"], shown["lag_max"]))
     print()
+    print("the whole run of {:,} readings ({:,} points drawn): from log-view's answers to the frame, median / "
+          "most: {:.0f} / {:.0f} ms; from the click, median {:.0f} ms".format(
+              whole["readings"], whole["points"], whole["draw_p50"], whole["draw_max"], whole["click_p50"]))
+    print()
     report.print_targets([
         report.Target("one shown page: Chromium's share of a core", "%.1f%%" % shown["browser"],
                       "< %.0f%%" % MAX_BROWSER_PERCENT, shown["browser"] < MAX_BROWSER_PERCENT),
         report.Target("page lag, 99th percentile", "%.0f ms" % shown["lag_p99"], "< %.0f ms" % MAX_LAG_P99_MS,
                       shown["lag_p99"] < MAX_LAG_P99_MS),
+        report.Target("the whole run drawn after its answers, most", "%.0f ms" % whole["draw_max"],
+                      "< %.0f ms" % MAX_WHOLE_RUN_DRAW_MS, whole["draw_max"] < MAX_WHOLE_RUN_DRAW_MS),
     ])
     return 0
 

@@ -12,6 +12,19 @@ set(MONITOR_PACKAGE_NAME temperature-monitor)
 set(MONITOR_PACKAGE_MAINTAINER "Temperature monitor maintainers <maintainers@temperature-monitor.example.org>"
     CACHE STRING "Maintainer written into the Debian package")
 
+# The newest version's date in CHANGELOG.md is every package's file date
+# (SOURCE_DATE_EPOCH, unless the one who builds sets it), so that two builds
+# of the same source make the same bytes. CPack reads it from its own
+# environment, which the project's CPack file sets as it starts.
+include(cmake/changelog.cmake)
+monitor_read_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md monitor_release_epoch monitor_debian_changelog
+                       "${MONITOR_PACKAGE_MAINTAINER}")
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/cpack_project.cmake.new
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${monitor_release_epoch})\nendif()\n")
+configure_file(${PROJECT_BINARY_DIR}/packaging/cpack_project.cmake.new
+               ${PROJECT_BINARY_DIR}/packaging/cpack_project.cmake COPYONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/packaging/cpack_project.cmake)
+
 # The programs a user runs; board-sim (a pty) exists only on POSIX hosts.
 set(monitor_programs monitor log-plot)
 foreach(optional_program board-sim log-view)

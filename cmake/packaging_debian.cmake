@@ -1,12 +1,17 @@
 # The Debian package: programs in /usr/bin, a man page each (gzipped, as
-# Debian wants them), and under /usr/share/doc/temperature-monitor the README,
-# the copyright file and the changelog.
+# Debian wants them), and under /usr/share/doc/temperature-monitor the README
+# and the user guide, the copyright file and the changelog.
 
 include(GNUInstallDirs)
 set(monitor_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${MONITOR_PACKAGE_NAME})
 set(monitor_generated_dir ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS ${monitor_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The monitor under the name no Debian package has (MONITOR_COMMAND in the top
+# CMakeLists.txt): installed, stripped by CPack, then renamed, since
+# install(TARGETS) names a program after its target.
+set(installed_bin_dir "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+install(CODE "file(RENAME \"${installed_bin_dir}/monitor\" \"${installed_bin_dir}/${MONITOR_COMMAND}\")")
 
 # Debian wants files in /usr/share/man and /usr/share/doc compressed with
 # gzip -9 and without a time stamp (-n), so that a rebuild gives the same bytes.
@@ -19,21 +24,40 @@ function(add_gzipped_file source gzipped)
                      VERBATIM)
 endfunction()
 
+# The monitor's command as the man pages write it, a hyphen escaped as roff wants it.
+string(REPLACE "-" "\\-" MONITOR_COMMAND_ROFF "${MONITOR_COMMAND}")
+string(TOUPPER "${MONITOR_COMMAND_ROFF}" MONITOR_COMMAND_ROFF_UPPER)
 set(gzipped_man_pages)
 foreach(program ${monitor_programs})
-  set(page ${monitor_generated_dir}/man1/${program}.1)
+  set(command ${program})
+  if(program STREQUAL "monitor")
+    set(command ${MONITOR_COMMAND})
+  endif()
+  set(page ${monitor_generated_dir}/man1/${command}.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1.in ${page} @ONLY)
   add_gzipped_file(${page} ${page}.gz)
   list(APPEND gzipped_man_pages ${page}.gz)
 endforeach()
 install(FILES ${gzipped_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${monitor_generated_dir}/changelog @ONLY)
+# Debian's changelog, made of CHANGELOG.md (read in packaging.cmake).
+file(WRITE ${monitor_generated_dir}/changelog.new "${monitor_debian_changelog}")
+configure_file(${monitor_generated_dir}/changelog.new ${monitor_generated_dir}/changelog COPYONLY)
 add_gzipped_file(${monitor_generated_dir}/changelog ${monitor_generated_dir}/changelog.gz)
-# Debian compresses documentation past 4 KB; the README is well past that.
+# The README and the user guide it leads to (docs/, whose pictures go along),
+# compressed as Debian does documentation past 4 KB.
 add_gzipped_file(${PROJECT_SOURCE_DIR}/README.md ${monitor_generated_dir}/README.md.gz)
+file(GLOB guide_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+set(gzipped_guide_pages)
+foreach(page ${guide_pages})
+  get_filename_component(page_name ${page} NAME)
+  add_gzipped_file(${page} ${monitor_generated_dir}/docs/${page_name}.gz)
+  list(APPEND gzipped_guide_pages ${monitor_generated_dir}/docs/${page_name}.gz)
+endforeach()
+file(MAKE_DIRECTORY ${monitor_generated_dir}/docs)
 add_custom_target(packaging_files ALL DEPENDS ${gzipped_man_pages} ${monitor_generated_dir}/changelog.gz
-                                              ${monitor_generated_dir}/README.md.gz)
+                                              ${monitor_generated_dir}/README.md.gz ${gzipped_guide_pages})
 
 # The copyright file, made from the licence files at build time: what a
 # program carries from elsewhere is there only once the build has fetched it
@@ -64,6 +88,7 @@ endif()
 install(FILES ${monitor_generated_dir}/copyright ${monitor_generated_dir}/changelog.gz
         DESTINATION ${monitor_doc_dir})
 install(FILES ${monitor_generated_dir}/README.md.gz DESTINATION ${monitor_doc_dir})
+install(FILES ${gzipped_guide_pages} ${guide_pictures} DESTINATION ${monitor_doc_dir}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_NAME ${MONITOR_PACKAGE_NAME})

@@ -52,6 +52,14 @@ if(bundled_licence_copies)
   install(FILES ${bundled_licence_copies} DESTINATION .)
 endif()
 
+# The zip's name, which is also the folder it unpacks to: README.txt names
+# the programs' paths by it.
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" monitor_architecture)
+if(monitor_architecture STREQUAL "amd64")
+  set(monitor_architecture x86_64)
+endif()
+set(CPACK_PACKAGE_FILE_NAME "${MONITOR_PACKAGE_NAME}-${PROJECT_VERSION}-windows-${monitor_architecture}")
+
 # README.txt says only what the zip holds: a line of its template that begins
 # |log-view| is there only with log-view, one that begins |mingw| only with
 # the MinGW-w64 runtime's licences.
@@ -79,8 +87,3 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${monitor_generated_dir}/LICENSE.tx
 install(FILES ${monitor_generated_dir}/README.txt ${monitor_generated_dir}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
-string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" monitor_architecture)
-if(monitor_architecture STREQUAL "amd64")
-  set(monitor_architecture x86_64)
-endif()
-set(CPACK_PACKAGE_FILE_NAME "${MONITOR_PACKAGE_NAME}-${PROJECT_VERSION}-windows-${monitor_architecture}")

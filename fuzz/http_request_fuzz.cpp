@@ -356,7 +356,10 @@ private:
                 return false;
             case RequestReader::Progress::Complete: {
                 const HttpRequest& request = reader.request();
-                const Reply reply = run_.routes.answer(request);
+                Reply reply = run_.routes.answer(request);
+                if (reply.readBack) {
+                    reply = reply.readBack();  // as the server's worker makes it
+                }
                 checkAnswer(run_, request, reply);
                 return reply.streamed == Streamed::No && request.keep_alive() && !reader.bodyLeftUnread();
             }

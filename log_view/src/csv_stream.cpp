@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/bind_handler.hpp>
+#include <boost/asio/post.hpp>
 #include <charconv>
 #include <string_view>
 
@@ -25,10 +24,11 @@ constexpr int kHexBase = 16;
 // (for HTTP/1.1), so that a CSV cut short is told from a whole one.
 class CsvStream : public std::enable_shared_from_this<CsvStream> {
 public:
-    CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, std::uint64_t begin,
-              std::uint64_t end)
-        : stream_(std::move(stream)), slot_(std::move(slot)), follower_(follower), run_(follower.status().runs),
-          end_(std::min(end, follower.readings().size())), next_(std::min(begin, end_))
+    CsvStream(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, ReadBackPool& readBack,
+              ReadingSpan readings)
+        : stream_(std::move(stream)), writer_(stream_), slot_(std::move(slot)), follower_(follower),
+          readBack_(readBack), run_(follower.status().runs), end_(std::min(readings.end, follower.readings().size())),
+          next_(std::min(readings.begin, end_))
     {
     }
 
@@ -43,12 +43,10 @@ public:
 private:
     void write()
     {
-        stream_.expires_after(kWriteTimeout);
-        net::async_write(stream_, net::buffer(out_),
-                         beast::bind_front_handler(&CsvStream::onWritten, shared_from_this()));
+        writer_.write(out_, shared_from_this(), [this](beast::error_code error) { onWritten(error); });
     }
 
-    void onWritten(beast::error_code error, std::size_t)
+    void onWritten(beast::error_code error)
     {
         if (error || ended_) {
             closeStream(stream_);
@@ -68,19 +66,41 @@ private:
             return;
         }
         if (follower_.status().runs != run_) {
+            // A new run's store holds other readings, perhaps fewer.
             closeStream(stream_);  // with no last chunk: the client sees the CSV was cut short
             return;
         }
-        const std::uint64_t pieceEnd = std::min(end_, next_ + kCsvRowsPerPiece);
-        rows_.clear();
-        try {
-            appendCsvRows(rows_, follower_.readings(), next_, pieceEnd);
-        } catch (const ReadingsUnavailable&) {
-            closeStream(stream_);  // the log changed: cut short, as a new run cuts it
+        readPiece(std::min(end_, next_ + kCsvRowsPerPiece));
+    }
+
+    // The piece's rows are made on a worker from a frozen store, which reads
+    // them back from the log (and may wait on the disk); they are sent from
+    // the io thread. Nothing touches the connection meanwhile.
+    void readPiece(std::uint64_t pieceEnd)
+    {
+        readBack_.post(
+            [self = shared_from_this(), store = follower_.frozenReadings(), from = next_, pieceEnd]() mutable {
+                auto rows = std::make_shared<std::string>();
+                bool whole = true;
+                try {
+                    appendCsvRows(*rows, *store, from, pieceEnd);
+                } catch (const std::exception&) {
+                    whole = false;  // the log changed (ReadingsUnavailable), or no memory for the rows
+                }
+                CsvStream& stream = *self;
+                net::post(stream.stream_.get_executor(),
+                          [self = std::move(self), rows, whole, pieceEnd] { self->sendPiece(*rows, whole, pieceEnd); });
+            });
+    }
+
+    void sendPiece(const std::string& rows, bool whole, std::uint64_t pieceEnd)
+    {
+        if (!whole || follower_.status().runs != run_) {
+            closeStream(stream_);  // as above: the rows read are of a run that has ended
             return;
         }
         next_ = pieceEnd;
-        appendPiece(rows_);
+        appendPiece(rows);
         write();
     }
 
@@ -100,21 +120,22 @@ private:
     }
 
     beast::tcp_stream stream_;
+    WatchedWriter writer_;
     ClientSlot slot_;
     const LogFollower& follower_;
+    ReadBackPool& readBack_;
     std::uint64_t run_;
     std::uint64_t end_;
     std::uint64_t next_;
     bool chunked_ = false;
     bool ended_ = false;
-    std::string rows_;
     std::string out_;
 };
 
 }  // namespace
 
-void streamCsv(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, const HttpResponse& header,
-               std::uint64_t begin, std::uint64_t end)
+void streamCsv(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, ReadBackPool& readBack,
+               const HttpResponse& header, ReadingSpan readings)
 {
-    std::make_shared<CsvStream>(std::move(stream), std::move(slot), follower, begin, end)->start(header);
+    std::make_shared<CsvStream>(std::move(stream), std::move(slot), follower, readBack, readings)->start(header);
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/asio/write.hpp>
-#include <boost/beast/core/bind_handler.hpp>
 #include <optional>
 
 #include "log_view/live_json.h"
@@ -24,6 +22,8 @@ const char kKeepAlive[] = "event: alive\ndata: 1\n\n";
 constexpr std::uint64_t kMaxTailReadings = 2000;
 // The page's EventSource reconnects this soon when the connection drops.
 const char kReconnectAdvice[] = "retry: 1000\n\n";
+// The kernel's buffer for one page's updates: a few of them.
+constexpr int kSendBufferBytes = 64 * 1024;
 
 }  // namespace
 
@@ -32,8 +32,12 @@ const char kReconnectAdvice[] = "retry: 1000\n\n";
 class EventClient : public std::enable_shared_from_this<EventClient> {
 public:
     EventClient(beast::tcp_stream stream, ClientSlot slot, const LogFollower& follower, const TimeMarks& arrivals)
-        : stream_(std::move(stream)), slot_(std::move(slot)), follower_(follower), arrivals_(arrivals)
+        : stream_(std::move(stream)), writer_(stream_), slot_(std::move(slot)), follower_(follower), arrivals_(arrivals)
     {
+        // The kernel holds a few updates for a page at most, not megabytes:
+        // a page that stops reading costs little while it waits to be dropped.
+        beast::error_code ignored;
+        stream_.socket().set_option(net::socket_base::send_buffer_size(kSendBufferBytes), ignored);
     }
 
     void start(const HttpResponse& header)
@@ -85,19 +89,16 @@ private:
     void write()
     {
         writing_ = true;
-        stream_.expires_after(kWriteTimeout);
-        net::async_write(stream_, net::buffer(out_),
-                         beast::bind_front_handler(&EventClient::onWritten, shared_from_this()));
+        writer_.write(out_, shared_from_this(), [this](beast::error_code error) { onWritten(error); });
     }
 
-    void onWritten(beast::error_code error, std::size_t)
+    void onWritten(beast::error_code error)
     {
         writing_ = false;
         if (error) {
             close();
             return;
         }
-        stream_.expires_never();
         if (changed_) {
             changed_ = false;
             notify();
@@ -105,8 +106,7 @@ private:
     }
 
     // A page sends nothing after its request; anything that arrives, or the
-    // connection's end, means it is gone. Read straight from the socket, so
-    // the write timeout does not apply to this wait.
+    // connection's end, means it is gone.
     void watchForClose()
     {
         stream_.socket().async_read_some(net::buffer(discarded_),
@@ -128,6 +128,7 @@ private:
     }
 
     beast::tcp_stream stream_;
+    WatchedWriter writer_;
     std::optional<ClientSlot> slot_;
     const LogFollower& follower_;
     const TimeMarks& arrivals_;

@@ -64,9 +64,10 @@ void HttpServer::acceptNext()
         if (clients_->full()) {
             turnAway(std::move(socket));
         } else {
+            sendAtOnce(socket);
             beast::error_code gone;  // a client already gone counts under no address
             const net::ip::address from = socket.remote_endpoint(gone).address();
-            serveConnection(std::move(socket), ClientSlot(clients_, from), *routes_, events_, follower_);
+            serveConnection(std::move(socket), ClientSlot(clients_, from), *routes_, events_, follower_, readBack_);
         }
         acceptNext();
     });

@@ -1,5 +1,7 @@
-// The HTTP side of log-view: one event loop accepts and serves every client,
-// so an open page costs a socket and a few kilobytes, not a thread.
+// The HTTP side of log-view: one event loop (the io thread) accepts and
+// serves every client, so an open page costs a socket and a few kilobytes,
+// not a thread; what must be read back from the log is read on a few
+// worker threads, so a slow disk holds up only the answer that needs it.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -10,6 +12,7 @@
 #include "client_connection.h"
 #include "event_stream.h"
 #include "log_view/log_follower.h"
+#include "read_back_pool.h"
 #include "routes.h"
 
 class HttpServer {
@@ -33,4 +36,5 @@ private:
     EventHub& events_;
     const LogFollower& follower_;
     std::shared_ptr<ClientPool> clients_;
+    ReadBackPool readBack_;  // declared last: its workers are joined first
 };

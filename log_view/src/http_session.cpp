@@ -1,9 +1,9 @@
 #include "http_session.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <optional>
 
@@ -27,12 +27,15 @@ constexpr std::size_t kReadPieceBytes = 4096;
 constexpr std::chrono::seconds kRequestTimeout{10};
 
 // One connection: requests read and answered in turn (keep-alive), until the
-// client closes, a limit is hit, or the answer is streamed.
-class HttpSession : public std::enable_shared_from_this<HttpSession>, public WaitingClient {
+// client closes, a limit is hit, or the answer is streamed. Final: its
+// shared_ptr destroys it as itself, and WaitingClient's destructor, which is
+// not virtual, is never the one called.
+class HttpSession final : public std::enable_shared_from_this<HttpSession>, public WaitingClient {
 public:
     HttpSession(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
-                const LogFollower& follower)
-        : stream_(std::move(socket)), slot_(std::move(slot)), routes_(routes), events_(events), follower_(follower)
+                const LogFollower& follower, ReadBackPool& readBack)
+        : stream_(std::move(socket)), writer_(stream_), slot_(std::move(slot)), routes_(routes), events_(events),
+          follower_(follower), readBack_(readBack)
     {
     }
     HttpSession(const HttpSession&) = delete;
@@ -53,7 +56,7 @@ private:
     void readRequest()
     {
         reader_.emplace();
-        slot_.awaitRequest(*this);
+        slot_.awaitRequest(*this, answered_);
         stream_.expires_after(kRequestTimeout);
         parseBuffered();
     }
@@ -95,8 +98,13 @@ private:
     void answer(const HttpRequest& request, bool mayGoOn)
     {
         Reply reply = routes_.answer(request);
-        addCommonHeaders(reply.response);
         const bool headOnly = request.method() == http::verb::head;
+        const bool keepOpen = request.keep_alive() && mayGoOn;
+        if (reply.readBack) {
+            readBack(std::move(reply.readBack), headOnly, keepOpen);
+            return;
+        }
+        addCommonHeaders(reply.response);
         if (reply.streamed != Streamed::No) {
             reply.response.keep_alive(false);
             if (reply.streamed == Streamed::Csv && request.version() >= kHttp11) {
@@ -104,15 +112,49 @@ private:
             }
             if (headOnly) {
                 send(std::move(reply.response), true, false);
+            } else if (!slot_.moveTo(reply.streamed == Streamed::Events ? Place::Live : Place::Download)) {
+                refuse(http::status::service_unavailable, "Too many live pages or downloads right now.");
             } else {
                 handOver(reply);
             }
             return;
         }
-        const bool keepOpen = request.keep_alive() && mayGoOn;
-        reply.response.keep_alive(keepOpen);
-        reply.response.prepare_payload();
-        send(std::move(reply.response), headOnly, keepOpen);
+        sendWhole(std::move(reply.response), headOnly, keepOpen);
+    }
+
+    void sendWhole(HttpResponse response, bool headOnly, bool keepOpen)
+    {
+        response.keep_alive(keepOpen);
+        response.prepare_payload();
+        send(std::move(response), headOnly, keepOpen);
+    }
+
+    // The reply is made on a worker, which may wait on the disk meanwhile;
+    // the io thread serves everyone else and sends it once it is made. The
+    // session is kept alive by the work; nothing reads from or writes to
+    // its connection until then.
+    void readBack(std::function<Reply()> make, bool headOnly, bool keepOpen)
+    {
+        readBack_.post([self = shared_from_this(), make = std::move(make), headOnly, keepOpen]() mutable {
+            Reply made = madeOnWorker(make);
+            HttpSession& session = *self;
+            net::post(session.stream_.get_executor(),
+                      [self = std::move(self), made = std::move(made), headOnly, keepOpen]() mutable {
+                          addCommonHeaders(made.response);
+                          self->sendWhole(std::move(made.response), headOnly, keepOpen);
+                      });
+        });
+    }
+
+    static Reply madeOnWorker(const std::function<Reply()>& make)
+    {
+        try {
+            return make();
+        } catch (const std::exception&) {
+            // Out of memory, or no thread for a column group: this answer
+            // fails, visibly, and the server goes on.
+            return textReply(http::status::service_unavailable, "The readings could not be read back; ask again.");
+        }
     }
 
     void refuse(http::status status, std::string text)
@@ -126,17 +168,11 @@ private:
 
     void send(HttpResponse response, bool headOnly, bool keepOpen)
     {
-        response_ = std::make_unique<HttpResponse>(std::move(response));
-        serializer_ = std::make_unique<http::response_serializer<http::string_body>>(*response_);
-        stream_.expires_after(kWriteTimeout);
-        const auto done = [self = shared_from_this(), keepOpen](beast::error_code error, std::size_t) {
-            self->onSent(error, keepOpen);
-        };
-        if (headOnly) {
-            http::async_write_header(stream_, *serializer_, done);
-        } else {
-            http::async_write(stream_, *serializer_, done);
+        out_ = headerText(response);
+        if (!headOnly) {
+            out_ += response.body();
         }
+        writer_.write(out_, shared_from_this(), [this, keepOpen](beast::error_code error) { onSent(error, keepOpen); });
     }
 
     void onSent(beast::error_code error, bool keepOpen)
@@ -145,6 +181,7 @@ private:
             closeStream(stream_);
             return;
         }
+        answered_ = true;
         readRequest();
     }
 
@@ -154,26 +191,27 @@ private:
         if (reply.streamed == Streamed::Events) {
             events_.open(std::move(stream_), std::move(slot_), reply.response);
         } else {
-            streamCsv(std::move(stream_), std::move(slot_), follower_, reply.response, reply.csvReadings.begin,
-                      reply.csvReadings.end);
+            streamCsv(std::move(stream_), std::move(slot_), follower_, readBack_, reply.response, reply.csvReadings);
         }
     }
 
     beast::tcp_stream stream_;
+    WatchedWriter writer_;
     ClientSlot slot_;
     const Routes& routes_;
     EventHub& events_;
     const LogFollower& follower_;
+    ReadBackPool& readBack_;
     beast::flat_buffer buffer_;
     std::optional<RequestReader> reader_;
-    std::unique_ptr<HttpResponse> response_;
-    std::unique_ptr<http::response_serializer<http::string_body>> serializer_;
+    bool answered_ = false;  // a request was answered, and the connection kept alive
+    std::string out_;        // the answer being sent
 };
 
 }  // namespace
 
 void serveConnection(Tcp::socket socket, ClientSlot slot, const Routes& routes, EventHub& events,
-                     const LogFollower& follower)
+                     const LogFollower& follower, ReadBackPool& readBack)
 {
-    std::make_shared<HttpSession>(std::move(socket), std::move(slot), routes, events, follower)->start();
+    std::make_shared<HttpSession>(std::move(socket), std::move(slot), routes, events, follower, readBack)->start();
 }

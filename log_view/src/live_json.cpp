@@ -145,7 +145,7 @@ void appendHistory(std::string& out, const HistoryProgress& history)
 
 }  // namespace
 
-std::string statusJson(const LogFollower& follower)
+std::string statusJson(const LogFollower& follower, const TimeMarks& arrivals)
 {
     const FollowStatus& status = follower.status();
     std::string out = "{\"log\":";
@@ -156,6 +156,8 @@ std::string statusJson(const LogFollower& follower)
     appendInteger(out, status.runs);
     out += ",\"count\":";
     appendInteger(out, follower.readings().size());
+    out += ",\"untimed\":";
+    appendInteger(out, arrivals.untimedBefore(follower.readings().size()));
     out += ",\"latest\":";
     appendLatest(out, status);
     out += ",\"latestAge\":";
@@ -180,7 +182,7 @@ std::string updateJson(const LogFollower& follower, const TimeMarks& arrivals, s
     const ReadingStore& store = follower.readings();
     const std::uint64_t end = store.size();
     const std::uint64_t begin = std::max(std::min(sentCount, end), end - std::min(end, maxTail));
-    std::string out = "{\"status\":" + statusJson(follower) + ",\"tail\":{";
+    std::string out = "{\"status\":" + statusJson(follower, arrivals) + ",\"tail\":{";
     // The latest readings, which the store holds in memory.
     appendSeries(out, begin, store.readings(begin, end));
     out += "},\"times\":";
@@ -203,14 +205,13 @@ std::string timesJson(const LogFollower& follower, const TimeMarks& arrivals, co
     return out;
 }
 
-std::string rangeJson(const LogFollower& follower, const RangeQuery& query)
+std::string rangeJson(std::uint64_t run, const ReadingStore& store, const RangeQuery& query)
 {
-    const ReadingStore& store = follower.readings();
     const std::uint64_t begin = std::min(query.from - 1, store.size());
     const std::uint64_t end = std::min(query.to, store.size());
     const bool every = end - begin <= kWholeReadingsPerColumn * query.columns;
     std::string out = "{\"run\":";
-    appendInteger(out, follower.status().runs);
+    appendInteger(out, run);
     out += ",\"count\":";
     appendInteger(out, store.size());
     out += ",\"every\":";

@@ -31,10 +31,20 @@ LogFollower::~LogFollower() = default;
 
 std::unique_ptr<LogBytesReader> LogFollower::RunSource::open() const
 {
-    if (!follower_.identity_) {
+    return FrozenSource(follower_.path_, follower_.identity_, follower_.runHead_).open();
+}
+
+std::unique_ptr<LogBytesReader> LogFollower::FrozenSource::open() const
+{
+    if (!identity_) {
         return nullptr;
     }
-    return OpenedLog::open(follower_.path_, *follower_.identity_, follower_.runHead_, OpenedLog::Reads::Scattered);
+    return OpenedLog::open(path_, *identity_, head_, OpenedLog::Reads::Scattered);
+}
+
+std::shared_ptr<const ReadingStore> LogFollower::frozenReadings() const
+{
+    return store_.frozen(std::make_shared<FrozenSource>(path_, identity_, runHead_));
 }
 
 HistoryProgress LogFollower::history() const

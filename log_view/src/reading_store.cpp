@@ -182,6 +182,19 @@ struct ReadingStore::ColumnPlan {
 
 ReadingStore::ReadingStore(const ReadingSource& source) : source_(source), recent_(kRecentReadings) {}
 
+ReadingStore::ReadingStore(const ReadingStore& store, std::shared_ptr<const ReadingSource> source)
+    : ownSource_(std::move(source)), source_(*ownSource_), blocks_(store.blocks_), levels_(store.levels_),
+      blockStarts_(store.blockStarts_), recent_(store.recent_), open_(store.open_), size_(store.size_),
+      totals_(store.totals_)
+{
+}
+
+std::shared_ptr<const ReadingStore> ReadingStore::frozen(std::shared_ptr<const ReadingSource> source) const
+{
+    // Not make_shared: the constructor is private.
+    return std::shared_ptr<const ReadingStore>(new ReadingStore(*this, std::move(source)));
+}
+
 ReadingStore::Packed ReadingStore::pack(Reading reading)
 {
     return (static_cast<Packed>(reading.hundredths) << kValueBits) | reading.value;

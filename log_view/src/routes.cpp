@@ -26,7 +26,7 @@ constexpr char kContentSecurityPolicy[] = "default-src 'self'; img-src 'self' da
 
 Reply contentReply(const char* contentType, std::string body)
 {
-    Reply reply{HttpResponse(http::status::ok, kHttp11), Streamed::No, {}};
+    Reply reply{HttpResponse(http::status::ok, kHttp11), Streamed::No, {}, {}};
     reply.response.set(http::field::content_type, contentType);
     reply.response.body() = std::move(body);
     return reply;
@@ -34,7 +34,7 @@ Reply contentReply(const char* contentType, std::string body)
 
 Reply streamedReply(const char* contentType, Streamed streamed)
 {
-    Reply reply{HttpResponse(http::status::ok, kHttp11), streamed, {}};
+    Reply reply{HttpResponse(http::status::ok, kHttp11), streamed, {}, {}};
     reply.response.set(http::field::content_type, contentType);
     return reply;
 }
@@ -99,7 +99,7 @@ void addCommonHeaders(HttpResponse& response)
 
 Reply textReply(http::status status, std::string text)
 {
-    Reply reply{HttpResponse(status, kHttp11), Streamed::No, {}};
+    Reply reply{HttpResponse(status, kHttp11), Streamed::No, {}, {}};
     reply.response.set(http::field::content_type, kPlainTextType);
     reply.response.body() = std::move(text) + "\n";
     return reply;
@@ -144,7 +144,7 @@ Reply Routes::dispatch(std::string_view path, std::string_view query) const
         return csv(query);
     }
     if (path == "/api/status") {
-        return contentReply(kJsonType, statusJson(follower_));
+        return contentReply(kJsonType, statusJson(follower_, arrivals_));
     }
     if (path == "/metrics") {
         return contentReply(kMetricsContentType,
@@ -191,11 +191,15 @@ Reply Routes::range(std::string_view query, bool times) const
     if (times) {
         return contentReply(kJsonType, timesJson(follower_, arrivals_, range));
     }
-    try {
-        return contentReply(kJsonType, rangeJson(follower_, range));
-    } catch (const ReadingsUnavailable&) {
-        // The log changed before the follower noticed: the next look starts
-        // a new run, and the page asks again.
-        return textReply(http::status::service_unavailable, "The log changed while it was read; ask again.");
-    }
+    Reply reply;
+    reply.readBack = [run = follower_.status().runs, store = follower_.frozenReadings(), range] {
+        try {
+            return contentReply(kJsonType, rangeJson(run, *store, range));
+        } catch (const ReadingsUnavailable&) {
+            // The log changed before the follower noticed: the next look
+            // starts a new run, and the page asks again.
+            return textReply(http::status::service_unavailable, "The log changed while it was read; ask again.");
+        }
+    };
+    return reply;
 }

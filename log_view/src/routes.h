@@ -5,6 +5,7 @@
 
 #include <boost/beast/http/status.hpp>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -31,6 +32,10 @@ struct Reply {
     HttpResponse response;  // for a streamed reply, its header only
     Streamed streamed = Streamed::No;
     ReadingSpan csvReadings;  // the CSV's readings: the whole run unless a range was asked for
+    // When set, the answer is read back from the log: this makes the whole
+    // reply, on a worker thread, from a frozen store (it touches nothing the
+    // io thread owns), and may block on the disk.
+    std::function<Reply()> readBack;
 };
 
 class Routes {

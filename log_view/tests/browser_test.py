@@ -66,7 +66,8 @@ class BrowserTest(LogViewTestCase):
 
     def open_page(self, view):
         self.browser.get(view.address)
-        return self.wait_for_page(lambda p: p["count"] != "0 readings" or p["notice"])
+        # Until log-view is heard, the page says it is loading.
+        return self.wait_for_page(lambda p: p["count"] not in ("0 readings", "Loading\u2026") or p["notice"])
 
     def test_the_page_follows_the_monitor_as_the_log_grows(self):
         view = self.start_log_view()

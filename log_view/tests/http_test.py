@@ -55,13 +55,8 @@ class CsvTest(LogViewTestCase):
         self.write_log(reading_lines(readings))
         view = self.start_log_view()
         view.wait_for_status(lambda s: s["count"] == len(readings))
-        # A client that reads slowly: most of the CSV is still to come when the monitor starts again.
-        client = socket.socket()
-        client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        client.settimeout(STEP_TIMEOUT_S)
-        client.connect((view.host, view.port))
-        connection = http.client.HTTPConnection(view.host, view.port, timeout=STEP_TIMEOUT_S)
-        connection.sock = client
+        # Most of the CSV is still to come when the monitor starts again.
+        connection = slow_connection(view)
         try:
             connection.request("GET", "/log.csv")
             response = connection.getresponse()
@@ -72,6 +67,34 @@ class CsvTest(LogViewTestCase):
                 response.read()
         finally:
             connection.close()
+
+    def test_a_csv_that_cannot_be_finished_ends_as_cut(self):
+        readings = [(2000 + i % 500, i % 256) for i in range(300_000)]
+        other = [(3000 + i % 300, 7) for i in range(300_000)]
+
+        def replace(log):
+            with open(log + ".new", "w", newline="") as new:
+                new.write(reading_lines(other))
+            os.replace(log + ".new", log)
+
+        cases = [("cut to half", lambda log: os.truncate(log, os.path.getsize(log) // 2)),
+                 ("replaced by another", replace), ("removed", os.remove)]
+        for name, change in cases:
+            with self.subTest(name):
+                self.write_log(reading_lines(readings))
+                view = LogView(self.log)
+                try:
+                    view.wait_for_status(lambda s: s["count"] == len(readings))
+                    connection = slow_connection(view)
+                    connection.request("GET", "/log.csv")
+                    response = connection.getresponse()
+                    self.assertEqual(response.read(1000), expected_csv(readings)[:1000])
+                    change(self.log)
+                    with self.assertRaises(http.client.IncompleteRead):
+                        response.read()
+                    connection.close()
+                finally:
+                    view.stop()
 
     def test_csv_of_a_range_holds_just_its_readings(self):
         readings = [(2000 + i % 700, i % 256) for i in range(5000)]
@@ -246,6 +269,18 @@ class TimesTest(LogViewTestCase):
             received += chunk
         events = received.split(b"\r\n\r\n", 1)[1].split(b"\n\n")
         self.assertIn(b"event: alive\ndata: 1", events)
+
+
+def slow_connection(view):
+    """An HTTP connection whose client reads slowly: most of a long answer
+    is still to come while the test acts."""
+    client = socket.socket()
+    client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    client.settimeout(STEP_TIMEOUT_S)
+    client.connect((view.host, view.port))
+    connection = http.client.HTTPConnection(view.host, view.port, timeout=STEP_TIMEOUT_S)
+    connection.sock = client
+    return connection
 
 
 class SecurityTest(LogViewTestCase):
@@ -451,7 +486,7 @@ class SecurityTest(LogViewTestCase):
                 self.assertNotIn(b"23.50", answer)
         self.assertEqual(self.view.request("/api/status")[0], 200)
 
-    def test_a_stalled_client_holds_no_one_up_and_the_client_count_is_bounded(self):
+    def test_open_pages_that_read_nothing_lock_no_request_out_and_their_count_is_bounded(self):
         host = f"127.0.0.1:{self.view.port}"
         stalled = []
 
@@ -471,15 +506,78 @@ class SecurityTest(LogViewTestCase):
             with EventStream(self.view) as events:
                 self.assertTrue(wait_until(lambda: events.next()["status"]["count"] == total))
             self.assertEqual(self.view.status()["count"], total)
-            # Then more such pages, up to the bound: a connection still waiting
-            # for its request would give up its place, these do not.
-            stall(24)
-            self.assertTrue(wait_for_busy(self.view.port, host), "log-view took in more clients than it serves")
+            # More such pages than a request has places: requests are still
+            # answered, every one, and only a live stream past the streams'
+            # bound is turned away.
+            stall(260)
+            self.assertTrue(wait_for_busy(self.view.port, host, "/events"),
+                            "log-view took in more live streams than it serves")
+            for path in ["/api/status", "/", "/log.csv", "/api/range?from=1&to=5&columns=5"]:
+                with self.subTest(path):
+                    self.assertEqual(http_request("127.0.0.1", self.view.port, path, timeout=5)[0], 200)
         finally:
             for connection in stalled:
                 connection.close()
         # Once they have gone, everyone is served again.
         self.assertTrue(wait_until(lambda: self.view.request("/api/status")[0] == 200))
+        with EventStream(self.view) as events:
+            self.assertEqual(events.next()["status"]["count"], total)
+
+    def test_ten_pages_opened_at_once_from_one_address_all_load_whole(self):
+        # Each as a browser loads it: its connections opened at once, the page
+        # asked on one, its assets on all of them, each kept alive for the
+        # next question (its first look at the readings), then its live stream.
+        assets = ["/uPlot.min.css", "/style.css", "/uPlot.iife.min.js", "/axis_ticks.js", "/stream_worker.js",
+                  "/app.js", "/api/status"]
+        then = "/api/range?from=1&to=5&columns=5"
+        expected = {path: self.view.request(path)[2] for path in ["/", then] + assets if path != "/api/status"}
+        opened = threading.Barrier(10)
+        failures = []
+        streams = []
+
+        def fetch(connection, path):
+            connection.request("GET", path)
+            answer = connection.getresponse()
+            body = answer.read()
+            if answer.status != 200 or body != expected.get(path, body):
+                failures.append((path, answer.status, len(body)))
+
+        def load(connection, path):
+            try:
+                fetch(connection, path)
+                fetch(connection, then)
+            except (OSError, http.client.HTTPException) as error:
+                failures.append((path, repr(error)))
+
+        def load_page():
+            connections = [http.client.HTTPConnection("127.0.0.1", self.view.port, timeout=STEP_TIMEOUT_S)
+                           for _ in assets]
+            try:
+                for connection in connections:
+                    connection.connect()
+                opened.wait()
+                fetch(connections[0], "/")
+                loaders = [threading.Thread(target=load, args=pair) for pair in zip(connections, assets)]
+                for loader in loaders:
+                    loader.start()
+                for loader in loaders:
+                    loader.join()
+                streams.append(EventStream(self.view))
+            except (OSError, http.client.HTTPException) as error:
+                failures.append(("/", repr(error)))
+            finally:
+                for connection in connections:
+                    connection.close()
+
+        pages = [threading.Thread(target=load_page) for _ in range(10)]
+        for page in pages:
+            page.start()
+        for page in pages:
+            page.join()
+        for stream in streams:
+            stream.connection.close()
+        self.assertEqual(failures, [])
+        self.assertEqual(len(streams), 10)
 
     def test_clients_sending_their_request_a_byte_at_a_time_starve_no_one(self):
         for count in [64, 500]:
@@ -503,6 +601,22 @@ class SecurityTest(LogViewTestCase):
             self.assertEqual((answer.status, answer.read()[:1]), (200, b"{"))
             with TricklingClients(self.view.port, 500, source="127.0.0.2") as trickling:
                 self.assertTrue(wait_until(lambda: trickling.rounds >= 2), "the clients never got going")
+
+    def test_a_connection_just_answered_is_not_closed_for_a_trickle_from_its_own_address(self):
+        # A page's connection, kept alive and about to be asked on again, as
+        # a browser does while it loads a page; the trickle, from the same
+        # address, takes more places than there are meanwhile.
+        kept = http.client.HTTPConnection("127.0.0.1", self.view.port, timeout=5)
+        self.addCleanup(kept.close)
+        kept.request("GET", "/api/status")
+        answer = kept.getresponse()
+        self.assertEqual((answer.status, answer.read()[:1]), (200, b"{"))
+        with TricklingClients(self.view.port, 200):
+            time.sleep(1)
+            kept.request("GET", "/style.css")
+            answer = kept.getresponse()
+            self.assertEqual(answer.status, 200)
+            self.assertEqual(answer.read(), self.view.request("/style.css")[2])
 
 
 class TricklingClients:
@@ -572,13 +686,13 @@ def answers(port):
         return False
 
 
-def wait_for_busy(port, host):
-    """True once a further client is turned away with 503."""
+def wait_for_busy(port, host, path="/api/status"):
+    """True once a further client asking for `path` is turned away with 503."""
     def refused():
         with socket.create_connection(("127.0.0.1", port), timeout=STEP_TIMEOUT_S) as connection:
-            connection.sendall(f"GET /api/status HTTP/1.1\r\nHost: {host}\r\nConnection: close\r\n\r\n".encode())
+            connection.sendall(f"GET {path} HTTP/1.1\r\nHost: {host}\r\nConnection: close\r\n\r\n".encode())
             answer = b""
-            while chunk := connection.recv(65536):
+            while b"\r\n\r\n" not in answer and (chunk := connection.recv(65536)):
                 answer += chunk
             return answer.startswith(b"HTTP/1.1 503 ")
 

@@ -22,7 +22,9 @@ return {count: text("count"), view: text("view"), quiet: shown("quiet") ? text("
         cursorTime: text("cursor-time"), timesNote: shown("times-note") ? text("times-note") : null,
         readings: Array.from(chart.data[0]), temperatures: Array.from(chart.data[1]),
         follow: document.getElementById("follow").getAttribute("aria-pressed"),
-        pause: document.getElementById("pause").getAttribute("aria-pressed")};
+        pause: document.getElementById("pause").getAttribute("aria-pressed"),
+        whole: document.getElementById("whole").getAttribute("aria-pressed"),
+        latest: text("latest-temperature") + " " + text("latest-value")};
 """
 
 # What the temperature axis draws: each grid line's value and its label.
@@ -293,20 +295,20 @@ class PageTest(LogViewTestCase):
         self.write_log(reading_lines([(2000 + i, i) for i in range(100)]))
         view = self.start_log_view()
         self.open_page(view, 100)
-        # (button clicked, Follow pressed, Pause pressed, the view's words)
-        steps = [(None, "true", "false", "Following the newest readings"),
-                 ("pause", "false", "true", "Paused"),
-                 ("pause", "true", "false", "Following the newest readings"),
-                 ("pause", "false", "true", "Paused"),
-                 ("follow", "true", "false", "Following the newest readings"),
-                 ("whole", "false", "false", "Readings 1\u2013100 of 100"),
-                 ("follow", "true", "false", "Following the newest readings")]
-        for button, follow, pause, words in steps:
+        # (button clicked, Follow pressed, Pause pressed, Whole run pressed, the view's words)
+        steps = [(None, "true", "false", "false", "Following the newest readings"),
+                 ("pause", "false", "true", "false", "Paused"),
+                 ("pause", "true", "false", "false", "Following the newest readings"),
+                 ("pause", "false", "true", "false", "Paused"),
+                 ("follow", "true", "false", "false", "Following the newest readings"),
+                 ("whole", "false", "false", "true", "Readings 1\u2013100 of 100"),
+                 ("follow", "true", "false", "false", "Following the newest readings")]
+        for button, follow, pause, whole, words in steps:
             with self.subTest(button=button, view=words):
                 if button:
                     self.browser.find_element("id", button).click()
                 page = self.wait_for_page(lambda p: p["view"] == words)
-                self.assertEqual((page["follow"], page["pause"]), (follow, pause))
+                self.assertEqual((page["follow"], page["pause"], page["whole"]), (follow, pause, whole))
         styles = self.browser.execute_script("""
             const look = id => { const s = getComputedStyle(document.getElementById(id));
                                  return [s.backgroundColor, s.boxShadow, s.fontWeight].join(" "); };
@@ -416,6 +418,236 @@ class PageTest(LogViewTestCase):
         self.assertEqual(xs["x"], sorted(xs["x"]))
         self.assertIn("left out of this axis", self.page()["timesNote"])
 
+    def test_a_paused_view_keeps_the_times_of_its_readings(self):
+        self.write_log(reading_lines([(2000 + i, i) for i in range(5)]))
+        view = self.start_log_view()
+        self.open_page(view, 5)
+        for i in range(5, 10):
+            self.write_log(reading_lines([(2000 + i, i)]), mode="a")
+            self.wait_for_page(lambda p: p["count"] == count_text(i + 1))
+            time.sleep(0.1)
+        self.wait_for_page(lambda p: len(p["readings"]) == 10)
+        self.browser.find_element("id", "pause").click()
+        self.wait_for_page(lambda p: p["view"] == "Paused")
+        # More readings than the live tail holds, so that its times move past the paused ones.
+        for start in (10, 810, 1610):
+            self.write_log(reading_lines([(2000 + i % 500, i % 256) for i in range(start, start + 800)]), mode="a")
+            time.sleep(0.3)
+        page = self.wait_for_page(lambda p: p["count"] == count_text(2410))
+        self.assertEqual(page["readings"], list(range(1, 11)))
+        self.assertRegex(self.hover_reading(8), r"^Reading 8: seen at \d\d:\d\d:\d\d\.\d$")
+        self.assertIn("before log-view started", self.hover_reading(3))
+        # Clock time while paused: the paused readings with a time, at their times.
+        self.browser.find_element("id", "clock").click()
+        xs = wait_for("the clock axis", lambda: self.browser.execute_script(
+            "const c = window.logView.chart(); return {time: c.scales.x.time, x: Array.from(c.data[0]),"
+            " labels: Array.from(c.axes[0]._values || [])};"), lambda d: d["time"] and d["x"])
+        self.assertEqual(len([x for x in xs["x"] if x is not None]), 5, xs)
+        self.assertGreaterEqual(len(xs["labels"]), 3, xs)
+        self.assertEqual(len(set(xs["labels"])), len(xs["labels"]), xs)
+        self.assertEqual(self.page()["view"], "Paused")
+
+    def test_a_whole_run_shows_the_temperature_and_the_value_each_in_its_own_pane(self):
+        count = 20_000
+        readings = [(2400 + (i * 37) % 200, (i * 7) % 256) for i in range(count)]
+        readings[4_999] = (9999, 17)  # a spike of one reading
+        readings[14_999] = (0, 201)   # a dip of one reading
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        self.open_page(view, count)
+        self.browser.find_element("id", "whole").click()
+        self.wait_for_page(lambda p: p["view"] == f"Readings 1\u2013{count:,} of {count:,}" and p["readings"][0] == 1)
+        look = self.browser.execute_script("""
+            const chart = window.logView.chart();
+            const canvas = chart.ctx.canvas;
+            const pixels = chart.ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+            const colour = name => {
+              const hex = getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+              return [1, 3, 5].map(i => parseInt(hex.slice(i, i + 2), 16));
+            };
+            // The rows and columns where a curve's colour is drawn.
+            const drawn = rgb => {
+              const at = [];
+              for (let y = 0; y < canvas.height; y++) {
+                for (let x = chart.bbox.left; x < chart.bbox.left + chart.bbox.width; x++) {
+                  const i = (y * canvas.width + x) * 4;
+                  if (rgb.every((c, k) => Math.abs(pixels[i + k] - c) < 40)) at.push([x, y]);
+                }
+              }
+              return at;
+            };
+            const place = (reading, value, scale) => [Math.round(chart.valToPos(reading, "x", true)),
+                                                      Math.round(chart.valToPos(value, scale, true))];
+            return {temperature: drawn(colour("--temperature")), value: drawn(colour("--value")),
+                    spike: place(5000, 99.99, "temperature"), dip: place(15000, 0, "temperature"),
+                    lowestValue: place(1, 0, "value")[1]};""")
+        temperature_rows = [y for _, y in look["temperature"]]
+        value_rows = [y for _, y in look["value"]]
+        self.assertTrue(temperature_rows and value_rows, "a curve is not drawn")
+        self.assertLess(max(temperature_rows), min(value_rows), "the curves share a pane")
+        self.assertLessEqual(max(value_rows), look["lowestValue"] + 2)
+        for name in ("spike", "dip"):
+            x, y = look[name]
+            self.assertTrue(any(abs(px - x) <= 3 and abs(py - y) <= 2 for px, py in look["temperature"]),
+                            f"the one-reading {name} is not drawn at {x}, {y}")
+
+    def test_the_readings_from_before_log_view_started_are_counted_exactly(self):
+        # The last readings from before are flat, and those after go higher
+        # and lower: a column's extremes never take the last one from before.
+        before = 100_003
+        self.write_log(reading_lines([(2000 + (i * 37) % 500, i % 256) for i in range(before - 500)] +
+                                     [(2200, 100)] * 500))
+        view = self.start_log_view()
+        self.open_page(view, before)
+        for i, reading in enumerate([(1900, 0), (2900, 255), (1900, 0)]):
+            self.write_log(reading_lines([reading]), mode="a")
+            self.wait_for_page(lambda p: p["count"] == count_text(before + i + 1))
+            time.sleep(0.1)
+        self.browser.find_element("id", "whole").click()
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings 1\u2013") and p["readings"][0] == 1
+                                  and p["timesNote"] and p["readings"][-1] > before)
+        self.assertNotIn(before, page["readings"], "the last reading from before is drawn: no test of the count")
+        self.assertEqual(page["timesNote"], f"Readings up to {before:,} were in the log before log-view started: "
+                                            "they have no time of day.")
+
+    def test_the_chart_answers_the_keyboard_and_says_in_words_what_it_shows(self):
+        from selenium.webdriver.common.keys import Keys
+
+        count = 10_000
+        readings = [(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]
+        self.write_log(reading_lines(readings))
+        view = self.start_log_view()
+        self.open_page(view, count)
+        chart = self.browser.find_element("id", "chart")
+        self.assertEqual(chart.get_attribute("tabindex"), "0")
+        # (key, the view after it); following, the chart shows readings 9,001-10,000.
+        steps = [(Keys.HOME, "Readings 1\u20131,000 of 10,000"),
+                 (Keys.ARROW_RIGHT, "Readings 251\u20131,250 of 10,000"),
+                 ("+", "Readings 501\u20131,001 of 10,000"),
+                 ("-", "Readings 251\u20131,251 of 10,000"),
+                 (Keys.END, "Readings 9,000\u201310,000 of 10,000"),
+                 (Keys.ARROW_LEFT, "Readings 8,750\u20139,750 of 10,000"),
+                 (Keys.ESCAPE, "Following the newest readings")]
+        for key, words in steps:
+            with self.subTest(key=key, view=words):
+                chart.send_keys(key)
+                first = int(words.split()[1].split("\u2013")[0].replace(",", "")) if "\u2013" in words else 9001
+                self.wait_for_page(lambda p: p["view"] == words and p["readings"] and p["readings"][0] == first)
+        chart.send_keys(Keys.END)
+        chart.send_keys(Keys.ARROW_LEFT)
+        self.wait_for_page(lambda p: p["readings"] and p["readings"][0] == 8751)  # from 9,001-10,000
+        shown = readings[8750:9750]
+        hundredths = [t for t, _ in shown]
+        mean = (2 * sum(hundredths) + len(shown)) // (2 * len(shown))
+        words = lambda h: f"{h // 100}.{h % 100:02d}"  # noqa: E731, a table's one formula
+        self.assertEqual(self.browser.find_element("id", "chart-summary").get_attribute("textContent"),
+                         f"Shown: readings 8,751 to 9,750 of 10,000. First {words(shown[0][0])} \u00b0C, value "
+                         f"{shown[0][1]}; last {words(shown[-1][0])} \u00b0C, value {shown[-1][1]}. Temperature min "
+                         f"{words(min(hundredths))}, mean {words(mean)}, max {words(max(hundredths))} \u00b0C.")
+        self.assertEqual(chart.get_attribute("aria-describedby"), "chart-summary")
+
+    def test_on_a_phone_a_swipe_scrolls_a_drag_zooms_and_the_plot_takes_the_width(self):
+        count = 5000
+        self.write_log(reading_lines([(2000 + (i * 37) % 900, (i * 11) % 256) for i in range(count)]))
+        view = self.start_log_view()
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.open_page(view, count)
+        box = self.chart_box()
+        self.assertGreaterEqual(box["width"], 390 * 0.7, "the plot leaves the phone's width unused")
+        # A swipe up on the chart scrolls the page, and zooms nothing.
+        x, y = box["left"] + box["width"] / 2, box["top"] + box["height"] * 0.8
+        self.touch("touchStart", [(x, y)])
+        for step in range(1, 11):
+            self.touch("touchMove", [(x + step, y - 25 * step)])
+        self.touch("touchEnd", [])
+        scrolled = wait_for("the page to scroll", lambda: self.browser.execute_script("return window.scrollY"),
+                            lambda y: y > 50)
+        self.assertGreater(scrolled, 50)
+        self.assertEqual(self.page()["view"], "Following the newest readings")
+        # A narrow zoom still has three reading labels.
+        self.browser.execute_script("window.scrollTo(0, 0)")
+        chart = self.browser.find_element("id", "chart")
+        from selenium.webdriver.common.keys import Keys
+        for _ in range(4):
+            chart.send_keys("+")
+            time.sleep(0.3)
+        page = self.wait_for_page(lambda p: p["view"].startswith("Readings ") and len(p["readings"]) < 80)
+        labels = self.browser.execute_script("return Array.from(window.logView.chart().axes[0]._values || [])")
+        self.assertGreaterEqual(len(labels), 3, (page["view"], labels))
+        chart.send_keys(Keys.ESCAPE)
+
+    def test_what_a_screen_reader_hears_is_said_seldom_and_axe_finds_nothing(self):
+        self.write_log(reading_lines([(2000, 1), (2100, 2)]))
+        view = self.start_log_view()
+        self.open_page(view, 2)
+        self.assertIsNone(self.browser.find_element("id", "figures").get_attribute("aria-live"))
+        # Every change of the live region, from now on.
+        self.browser.execute_script("""
+            window.announced = [];
+            new MutationObserver(() => window.announced.push(document.getElementById("announce").textContent))
+              .observe(document.getElementById("announce"), {childList: true, characterData: true, subtree: true});""")
+        chart_top = self.chart_box()["top"]
+        said = wait_for("the quiet board to be said", lambda: self.browser.execute_script("return window.announced"),
+                        lambda a: a, timeout=15)
+        self.assertEqual(said, ["The board has gone quiet: no new reading for 5 seconds."])
+        self.assertEqual(self.chart_box()["top"], chart_top, "the quiet band moved the chart")
+        time.sleep(2)  # its age counts on, unsaid
+        self.assertEqual(self.browser.execute_script("return window.announced.length"), 1)
+        self.write_log(reading_lines([(2200, 3)]), mode="a")
+        said = wait_for("the readings to be said to arrive again",
+                        lambda: self.browser.execute_script("return window.announced"), lambda a: len(a) > 1)
+        self.assertEqual(said[1:], ["Readings arrive again."])
+        # A new run: its notice says when, and goes when dismissed.
+        self.write_log(reading_lines([(2300, 4)]))
+        notice = wait_for("the new run's notice", lambda: self.browser.execute_script(
+            "const band = document.getElementById('notice-band');"
+            "return band.hidden ? null : band.textContent.replace(/\\s+/g, ' ').trim();"), bool)
+        self.assertRegex(notice, r"^The log was emptied: a new run\. \(at \d\d:\d\d:\d\d\.\d\) \u00d7$")
+        self.assertEqual(self.chart_box()["top"], chart_top, "the notice moved the chart")
+        self.check_with_axe()
+        self.browser.find_element("id", "notice-dismiss").click()
+        wait_for("the notice to go", lambda: self.browser.execute_script(
+            "return document.getElementById('notice-band').hidden"))
+        for button in ("pause", "whole", "clock"):
+            self.browser.find_element("id", button).click()
+            time.sleep(0.5)
+            self.check_with_axe()
+
+    def check_with_axe(self):
+        axe = os.environ.get("AXE_CORE_JS", "")
+        self.assertTrue(axe and os.path.exists(axe), f"axe-core not given (AXE_CORE_JS): {axe!r}")
+        with open(axe) as script:
+            self.browser.execute_script(script.read())
+        violations = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, {resultTypes: ["violations"]}).then(
+              results => done(results.violations.map(v => [v.id, v.nodes.map(n => n.target.join(" "))])),
+              error => done([["axe failed", String(error)]]));""")
+        self.assertEqual(violations, [])
+
+    def test_a_page_whose_scripts_do_not_load_says_so(self):
+        self.write_log(reading_lines([(2000, 1)]))
+        view = self.start_log_view()
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.addCleanup(self.browser.execute_cdp_cmd, "Network.setBlockedURLs", {"urls": []})
+        for blocked in ("*/uPlot.iife.min.js", "*/time_marks.js", "*/app.js"):
+            with self.subTest(blocked=blocked):
+                self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": [blocked]})
+                self.browser.get(view.address)
+                shown = wait_for("the page to say it did not load", lambda: self.browser.execute_script("""
+                    const failed = document.getElementById("page-failed");
+                    return failed && getComputedStyle(failed).visibility === "visible" ? failed.textContent : null;"""))
+                self.assertEqual(shown, "The page did not load whole (its scripts did not run): reload it.")
+                self.assertNotEqual(self.browser.find_element("id", "count").text, "0 readings")
+                self.browser.get_log("browser")  # the blocked script's errors, which are this test's
+        self.browser.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
+        self.open_page(view, 1)
+        self.assertFalse(self.browser.find_elements("id", "page-failed"))
+
     def test_the_view_saves_as_a_png_and_the_csvs_are_named_after_the_log(self):
         count = 600
         readings = [(2000 + (i * 53) % 700, (i * 7) % 256) for i in range(count)]
@@ -438,11 +670,18 @@ class PageTest(LogViewTestCase):
         self.assertGreater(height, chart[1] + 40, "no room for a heading")
         dark = sum(1 for row in rows[:chart[1] // 6] for pixel in row if sum(pixel) < 200)
         self.assertGreater(dark, 200, "the heading holds no text")
-        temperature = self.browser.execute_script(
-            "return getComputedStyle(document.documentElement).getPropertyValue('--temperature').trim()")
-        colour = [int(temperature[i:i + 2], 16) for i in (1, 3, 5)]
-        drawn = sum(1 for row in rows for pixel in row if all(abs(a - b) < 40 for a, b in zip(pixel, colour)))
-        self.assertGreater(drawn, 500, "the temperature line is not in the picture")
+        # Both curves, each in its own pane: the temperature above the value.
+        drawn_rows = {}
+        for curve in ("--temperature", "--value"):
+            hex_colour = self.browser.execute_script(
+                "return getComputedStyle(document.documentElement).getPropertyValue(arguments[0]).trim()", curve)
+            colour = [int(hex_colour[i:i + 2], 16) for i in (1, 3, 5)]
+            drawn = [y for y, row in enumerate(rows[:chart[1] + 40]) for pixel in row
+                     if all(abs(a - b) < 40 for a, b in zip(pixel, colour))]
+            self.assertGreater(len(drawn), 500, f"the {curve[2:]} line is not in the picture")
+            drawn_rows[curve] = sorted(drawn)
+        temperature_rows, value_rows = drawn_rows["--temperature"], drawn_rows["--value"]
+        self.assertLess(temperature_rows[len(temperature_rows) // 2], value_rows[len(value_rows) // 2])
         # The CSV link: the run, named after the log; a zoom adds one for its range.
         self.assertEqual(self.browser.find_element("id", "csv").get_attribute("download"), "bench_3.csv")
         self.browser.find_element("id", "csv").click()
@@ -494,7 +733,14 @@ class PageTest(LogViewTestCase):
             self.assertAlmostEqual(float(match.group(3)), total / 1e6, places=0)
             self.assertTrue(0 <= page["historyShare"] <= 1, page)
             self.assertLessEqual(abs(int(match.group(2)) - page["historyShare"] * 100), 1, page)
-        self.assertIsNone(self.wait_for_page(lambda p: p["count"] == count_text(blocks * 100_000))["history"])
+            # Not the log's latest, nor following it, until the history is read.
+            self.assertRegex(page["view"], r"^Reading the log's history: \d+%$")
+            self.assertEqual((page["latest"], page["follow"]), ("\u2013 \u2013", "false"), page)
+            self.assertRegex(page["count"], r"^[\d,]+ readings? read so far$")
+        done = self.wait_for_page(lambda p: p["count"] == count_text(blocks * 100_000) and p["history"] is None)
+        self.assertEqual(done["view"], "Following the newest readings")
+        last = block.split("\n")[-3:-1]
+        self.assertEqual(done["latest"], f"{last[0]} {last[1].strip()}")
 
 
 if __name__ == "__main__":

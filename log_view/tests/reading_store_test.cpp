@@ -2,6 +2,7 @@
 // that start and end everywhere relative to its blocks and chunks.
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "log_reading/number_format.h"
@@ -123,6 +124,56 @@ TEST(ReadingStore, KeepsEveryReadingAndTheTotalsUntilCleared)
     log.write(store, {1900, 1});
     EXPECT_EQ(store.totals().lowest, 1900);
     EXPECT_EQ(store.totals().sum, 1900);
+}
+
+TEST(ReadingStore, AFrozenStoreAnswersAsTheStoreWasOnAnotherThreadWhileTheStoreGoesOnAndIsCleared)
+{
+    std::mt19937 random(17);
+    std::uniform_int_distribution<std::int32_t> temperature(1500, 3500);
+    std::uniform_int_distribution<int> value(0, 255);
+    const auto next = [&] { return Reading{temperature(random), static_cast<std::uint8_t>(value(random))}; };
+    std::vector<Reading> readings;
+    LogInMemory log;
+    ReadingStore store(log);
+    // Ends inside a block, an upper level's unit and a chunk, which the
+    // store goes on filling after the copy is made.
+    const std::uint64_t count = 2 * 65536 + 8192 * 3 + 777;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        readings.push_back(next());
+        log.write(store, readings.back());
+    }
+    const std::shared_ptr<const ReadingStore> frozen = store.frozen(std::make_shared<LogInMemory>(log));
+    const std::uint64_t edges[][2] = {{0, count}, {1, count - 1}, {65536, count}, {count - 9000, count}, {300, 70000}};
+    std::vector<RangeExtremes> found;
+    std::vector<std::vector<Reading>> read;
+    std::thread reader([&] {
+        for (int round = 0; round < 20; ++round) {
+            for (const auto& edge : edges) {
+                found.push_back(frozen->extremes(edge[0], edge[1]));
+                read.push_back(frozen->readings(edge[1] - 600, edge[1]));
+            }
+        }
+    });
+    for (std::uint64_t i = 0; i < 100000; ++i) {
+        log.write(store, next());
+    }
+    store.clear();
+    for (std::uint64_t i = 0; i < 1000; ++i) {
+        log.write(store, next());
+    }
+    reader.join();
+    ASSERT_EQ(found.size(), 20 * std::size(edges));
+    EXPECT_EQ(frozen->size(), count);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto& edge = edges[i % std::size(edges)];
+        expectSame(found[i], searched(readings, edge[0], edge[1]), edge[0], edge[1]);
+        ASSERT_EQ(read[i].size(), 600u);
+        for (std::size_t r = 0; r < 600; ++r) {
+            const Reading wanted = readings[edge[1] - 600 + r];
+            EXPECT_EQ(read[i][r].hundredths, wanted.hundredths);
+            EXPECT_EQ(read[i][r].value, wanted.value);
+        }
+    }
 }
 
 }  // namespace

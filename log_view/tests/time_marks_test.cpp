@@ -66,6 +66,9 @@ TEST(TimeMarks, ReadingsNeverSeenArrivingHaveNoMark)
     EXPECT_EQ(all[2].first, 5000U);
     EXPECT_TRUE(marks.between(0, 1000, 0).empty());
     EXPECT_TRUE(marks.between(1400, 5000, 0).empty());
+    // The readings before the first seen arriving, exactly; a later backlog is not among them.
+    EXPECT_EQ(marks.untimedBefore(6000), 1000U);
+    EXPECT_EQ(TimeMarks(kStart).untimedBefore(700), 700U);
     // Thinned to fit a few columns, the gap stays a gap.
     const std::vector<ArrivalSpan> thinned = marks.between(0, 6000, 1);
     ASSERT_EQ(thinned.size(), 2U);

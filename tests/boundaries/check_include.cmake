@@ -38,7 +38,7 @@ if(NOT configure_result EQUAL 0)
 endif()
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR}/build --target ${TARGET}
+  COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR}/build --target ${TARGET} --parallel 2
   RESULT_VARIABLE build_result
   OUTPUT_VARIABLE build_output
   ERROR_VARIABLE build_output)

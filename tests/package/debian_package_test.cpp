@@ -2,7 +2,7 @@
 // machine, the programs run by name from PATH, their man pages found by man,
 // then `apt-get remove`.
 //
-//   debian_package_tests --deb-dir=DIR --programs=monitor,log-plot,... --readme=README.md
+//   debian_package_tests --deb-dir=DIR --programs=temperature-monitor,log-plot,... --readme=README.md
 //
 // DIR holds the one .deb that cpack made of this build. All cases share one
 // install, made before the first and removed by the last; whatever happens in
@@ -267,7 +267,7 @@ TEST_F(DebianPackage, PutsEveryProgramInUsrBinWhereThePathFindsIt)
 TEST_F(DebianPackage, ProgramsFromThePathPrintTheirVersion)
 {
     for (const std::string& program : options.programs) {
-        if (program == "monitor") {
+        if (program == MONITOR_COMMAND) {
             continue;  // it takes no arguments
         }
         ProgramEnd end = runTool({program, "--version"});
@@ -279,7 +279,7 @@ TEST_F(DebianPackage, ProgramsFromThePathPrintTheirVersion)
 
 TEST_F(DebianPackage, BoardSimAndMonitorFromThePathShowAndLogTheWorkedExample)
 {
-    BoardSimRun run = runBoardSimAndMonitor({"board-sim", "monitor"}, {"--hex", "EB 40 2A 29 89 07"});
+    BoardSimRun run = runBoardSimAndMonitor({"board-sim", MONITOR_COMMAND}, {"--hex", "EB 40 2A 29 89 07"});
 
     EXPECT_EQ(run.monitor.out, consoleOfRun("23.50\n 42\n23.45\n  7\n", kReceiveFailure));
     EXPECT_EQ(run.monitor.err, "");
@@ -322,7 +322,7 @@ TEST_F(DebianPackage, ManFindsAPageForEachProgramWithWhatAUserLooksFor)
         for (const std::string& section : sections) {
             EXPECT_NE(page.find("\n" + section + "\n"), std::string::npos) << program << "(1) has no " << section;
         }
-        if (program == "monitor") {
+        if (program == MONITOR_COMMAND) {
             continue;  // no --help
         }
         for (const std::string& option : optionsInHelp(program)) {

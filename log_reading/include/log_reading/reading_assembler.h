@@ -1,6 +1,6 @@
 // What a reading is, for every tool that reads the monitor's log, so that
 // log-plot's chart of a log and log-view's page of it count the same
-// readings. The README's "What a reading is" says it in words:
+// readings. The user guide's "What a reading is" (docs/log-plot.md) says it in words:
 // - a reading is a temperature line followed by its value line;
 // - NUL bytes at the ends of a line are a hole in the file, no part of the
 //   line, and a line of them alone is no line (line_splitter.h);

@@ -15,8 +15,10 @@ struct RangeQuery {
     std::uint64_t columns;  // how many pixel columns the chart has for it
 };
 
-// {"log":..., "state":..., "run":..., "count":..., "latest":..., ...}
-std::string statusJson(const LogFollower& follower);
+// {"log":..., "state":..., "run":..., "count":..., "latest":..., ...}, with
+// "untimed": how many readings of the run were in the log before log-view
+// started, and so have no time of day.
+std::string statusJson(const LogFollower& follower, const TimeMarks& arrivals);
 
 // The status, and the readings from index `sentCount` on (at most the last
 // `maxTail` of them) with the times they were seen arriving, as
@@ -31,5 +33,6 @@ std::string timesJson(const LogFollower& follower, const TimeMarks& arrivals, co
 
 // Every reading of the range when it has no more than two a column; else,
 // for each column, the readings with its lowest and highest temperature and
-// value, in order.
-std::string rangeJson(const LogFollower& follower, const RangeQuery& query);
+// value, in order. `store` is of run number `run`; it reads the log back, so
+// it may be a frozen one, on another thread.
+std::string rangeJson(std::uint64_t run, const ReadingStore& store, const RangeQuery& query);

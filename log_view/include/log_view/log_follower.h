@@ -64,6 +64,10 @@ public:
     const std::string& path() const { return path_; }
     const FollowStatus& status() const { return status_; }
     const ReadingStore& readings() const { return store_; }
+    // The readings as they are now, for another thread to read back from the
+    // log while this one follows it on (see ReadingStore::frozen): the log is
+    // opened as this run's file, as it is now, or not at all.
+    std::shared_ptr<const ReadingStore> frozenReadings() const;
     // Why the current run started, when it was not the first look ("the log
     // was emptied..."); empty otherwise.
     const std::string& runNotice() const { return runNotice_; }
@@ -80,6 +84,20 @@ private:
 
     private:
         const LogFollower& follower_;
+    };
+    // The run's log as it was named when a frozen store was made, held by it.
+    class FrozenSource : public ReadingSource {
+    public:
+        FrozenSource(std::string path, std::optional<FileIdentity> identity, std::string head)
+            : path_(std::move(path)), identity_(identity), head_(std::move(head))
+        {
+        }
+        std::unique_ptr<LogBytesReader> open() const override;
+
+    private:
+        std::string path_;
+        std::optional<FileIdentity> identity_;
+        std::string head_;
     };
 
     void startHistory();

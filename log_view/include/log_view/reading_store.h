@@ -90,6 +90,12 @@ public:
     // Readings are read back through `source`, which must outlive the store.
     explicit ReadingStore(const ReadingSource& source);
 
+    // The store as it is now, to answer from on another thread while this
+    // one goes on adding or clears: it shares the summaries, which never
+    // change once whole, copies the latest readings, and reads the log back
+    // through `source`. Everything below may be asked of it on any thread.
+    std::shared_ptr<const ReadingStore> frozen(std::shared_ptr<const ReadingSource> source) const;
+
     // `readFrom` is where in the log the reading is read from again: where
     // the reading before it ends (0 for the first); a reader of the log's
     // lines that starts there takes this reading first.
@@ -130,6 +136,8 @@ private:
     struct ColumnPlan;
     struct ColumnGroup;
 
+    ReadingStore(const ReadingStore& store, std::shared_ptr<const ReadingSource> source);
+
     static Packed pack(Reading reading);
     static Reading unpack(Packed packed);
 
@@ -157,6 +165,7 @@ private:
     void finishColumn(ColumnPlan& plan, const BlockCache& cache) const;
     static void appendExtremes(const Candidates& extremes, std::vector<IndexedReading>& found);
 
+    std::shared_ptr<const ReadingSource> ownSource_;  // a frozen copy's
     const ReadingSource& source_;
     ChunkedVector<SmallSummary> blocks_;
     std::array<ChunkedVector<LargeSummary>, kUpperLevels> levels_;

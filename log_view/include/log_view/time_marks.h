@@ -4,6 +4,7 @@
 // the run's seconds, not with its readings: 16 bytes a second, 1.4 MB a day.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -33,6 +34,12 @@ public:
     // there are more than `most`, so that a long range answers in a few KB.
     std::vector<ArrivalSpan> between(std::uint64_t from, std::uint64_t to, std::uint64_t most) const;
     std::uint64_t size() const { return marks_.size(); }
+    // How many of the run's `count` readings come before the first one seen
+    // arriving: those that were in the log before log-view started.
+    std::uint64_t untimedBefore(std::uint64_t count) const
+    {
+        return marks_.empty() ? count : std::min(count, marks_.front().first);
+    }
     static constexpr std::size_t kMarkBytes = 16;
 
 private:

@@ -89,7 +89,8 @@ function pageTest(name, body) {
     page.on("console", message => message.type() === "error" && errors.push(message.text()));
     const open = async () => {
       await page.goto(await kit.startLogView(cleanup, log));
-      return waitForPage(page, p => p.count !== "0 readings" || p.notice);
+      // Until log-view is heard, the page says it is loading.
+      return waitForPage(page, p => !["0 readings", "Loading\u2026"].includes(p.count) || p.notice);
     };
     await body({cleanup, folder, log, page, open});
     assert.deepEqual(errors, [], "the page reported errors");

@@ -1,0 +1,9 @@
+#include "client_connection.h"
+
+// Windows tells no socket's unacknowledged bytes: what was handed to the
+// kernel counts as taken in, so a client is dropped once the kernel's
+// buffers stay full for the whole time.
+std::uint64_t unacknowledgedBytes(boost::asio::ip::tcp::socket& /*socket*/)
+{
+    return 0;
+}
