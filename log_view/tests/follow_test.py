@@ -258,11 +258,19 @@ class FollowTest(LogViewTestCase):
         self.assertEqual(view.request("/log.csv")[2], expected_csv(readings))
 
     def test_a_long_log_is_read_whole_with_as_many_threads_as_can_be_had(self):
-        # Long enough to be read on every core; log-view given none, one, two
-        # or three threads (the shim refuses more): each zoomed over too,
-        # since the columns are read back on threads as well.
+        # Long enough to be read on every core. log-view is given the threads
+        # it starts with, then none, one, two or three more (the shim refuses
+        # the rest): the history's and the zoom's, whose columns are read
+        # back on threads of their own too.
         shim = os.environ.get("LOG_VIEW_THREAD_REFUSAL", "")
         self.assertTrue(os.path.isfile(shim), f"the thread refusal shim not given (LOG_VIEW_THREAD_REFUSAL): {shim!r}")
+        short = self.dir.file("short.txt")
+        with open(short, "w") as log:
+            log.write(reading_lines([(2000, 1)]))
+        view = self.start_log_view(log=short)
+        view.wait_for_status(lambda s: s["count"] == 1)
+        threads_at_start = len(os.listdir(f"/proc/{view.process.pid}/task")) - 1
+        view.stop()
         block = [(1500 + (i * 37) % 2000, i % 256) for i in range(1000)]
         blocks = 3400
         self.write_log(reading_lines(block) * blocks)
@@ -272,12 +280,12 @@ class FollowTest(LogViewTestCase):
         view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
         every_thread = view.json(zoom)
         view.stop()
-        for allowed in range(4):
-            with self.subTest(threads=allowed):
+        for more in range(4):
+            with self.subTest(threads_beyond_those_at_start=more):
                 # ASan, in a sanitized build, would refuse to run after a library preloaded before it.
                 options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
                 view = self.start_log_view(environment=dict(os.environ, LD_PRELOAD=shim, ASAN_OPTIONS=options,
-                                                            LOG_VIEW_TEST_THREADS=str(allowed)))
+                                                            LOG_VIEW_TEST_THREADS=str(threads_at_start + more)))
                 view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
                 self.assertEqual(view.json(zoom), every_thread)
                 status, error = view.stop()
