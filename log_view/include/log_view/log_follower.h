@@ -6,11 +6,12 @@
 // reader) belong to one thread, the server's event loop: FollowLoop calls
 // poll() there, and what reads its status, readings and notices does so on
 // that thread too, between two polls; another thread reads readings back
-// only from a frozen copy (frozenReadings()), made on this one. A poll reads at most a few MB of the
-// log, or takes in for a few milliseconds the pieces that the history
-// reader's threads have read (history_reader.h). It waits for those threads
-// only to end a history early (a new run, or the history read anew from a
-// piece), until each has read the piece it is on: a millisecond or two.
+// only from a frozen copy (frozenReadings()), made on this one. A poll reads
+// at most a few MB of the log, or takes in for a few milliseconds the pieces
+// that the history reader's threads have read (history_reader.h). It waits
+// for those threads only to end a history early (a new run, or the history
+// read anew from a piece), until each has read the piece it is on: a
+// millisecond or two.
 #pragma once
 
 #include <cstdint>
