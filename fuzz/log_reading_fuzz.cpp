@@ -1,7 +1,9 @@
 // The log as the two log tools read it: log-plot reads a whole log and stops
 // at its first bad line, as a stream (readLog) and as a file, in stretches
 // and blocks on threads (its chart's summary); log-view follows the same bytes
-// as a file, in one look or in two as it grows. Whatever the bytes, all must
+// as a file, in one look or in two as it grows, reads them on threads as it
+// reads a long log already there, and reads them as a new run after the log
+// was emptied, replaced or removed. Whatever the bytes, all must
 // say the same thing about them: the same readings, the same first problem,
 // on the same line, in the same words.
 //
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -67,19 +70,17 @@ struct ViewReading {
     std::string lastProblem;  // as log-plot words a problem: "log:7: ..."
 };
 
-// log-view following `bytes`, of which the first `firstLook` are in the file
-// at its first look and the rest are added before the second.
-ViewReading followAsLogView(const std::string& name, std::string_view bytes, std::size_t firstLook)
+// Every look log-view takes until it has read all there is, its history
+// (read on threads) included.
+void readAll(LogFollower& follower)
 {
-    LogFollower follower(fuzz::scratchFolder() + "/" + name);
-    fuzz::writeFile(follower.path(), bytes.substr(0, firstLook));
-    while (follower.poll()) {
+    while (follower.poll() || !follower.history().done) {
     }
-    fuzz::writeFile(follower.path(), bytes.substr(firstLook), true);
-    while (follower.poll()) {
-    }
-    fuzz::require(follower.status().following && follower.status().runs == 1,
-                  "log-view took a growing log for a new run");
+}
+
+// What the follower's current run holds.
+ViewReading viewOf(const LogFollower& follower)
+{
     ViewReading result;
     const ReadingStore& store = follower.readings();
     for (const Reading& reading : store.readings(0, store.size())) {
@@ -91,6 +92,85 @@ ViewReading followAsLogView(const std::string& name, std::string_view bytes, std
             std::string(kLogName) + ":" + std::to_string(problem->lineNumber) + ": " + problem->message;
     }
     return result;
+}
+
+// log-view following `bytes`, of which the first `firstLook` are in the file
+// at its first look and the rest are added before the second; with
+// `historySizes`, a first look that finds a log already there reads it as
+// log-view reads a long one.
+ViewReading followAsLogView(const std::string& name, std::string_view bytes, std::size_t firstLook,
+                            HistorySizes historySizes = {})
+{
+    LogFollower follower(fuzz::scratchFolder() + "/" + name, lookAtLog, historySizes);
+    fuzz::writeFile(follower.path(), bytes.substr(0, firstLook));
+    readAll(follower);
+    fuzz::writeFile(follower.path(), bytes.substr(firstLook), true);
+    readAll(follower);
+    fuzz::require(follower.status().following && follower.status().runs == 1,
+                  "log-view took a growing log for a new run");
+    return viewOf(follower);
+}
+
+// What becomes of the log between two looks, the second of which finds it
+// all: each is a new run, which holds what the log says read in one look.
+enum class Change {
+    Emptied,
+    Replaced,
+    RemovedAndBack
+};
+
+ViewReading followThroughChange(std::string_view bytes, std::size_t firstLook, Change change)
+{
+    const std::string path = fuzz::scratchFolder() + "/changes.txt";
+    LogFollower follower(path);
+    fuzz::writeFile(path, bytes.substr(0, firstLook));
+    readAll(follower);
+    std::string notice;
+    std::uint64_t runs = 2;
+    switch (change) {
+    case Change::Emptied:
+        fuzz::writeFile(path, "");
+        readAll(follower);
+        fuzz::require(follower.readings().size() == 0, "log-view kept readings of a log emptied");
+        fuzz::writeFile(path, bytes);
+        notice = "The log was emptied: a new run.";
+        if (firstLook == 0) {
+            runs = 1;  // nothing to empty: the log grew from nothing
+            notice.clear();
+        }
+        break;
+    case Change::Replaced: {
+        const std::string other = fuzz::scratchFolder() + "/changes.new";
+        fuzz::writeFile(other, bytes);
+        std::filesystem::rename(other, path);
+        notice = "The log was replaced by another file: a new run.";
+        break;
+    }
+    case Change::RemovedAndBack:
+        std::filesystem::remove(path);
+        readAll(follower);
+        fuzz::require(!follower.status().following, "log-view follows a log removed");
+        fuzz::writeFile(path, bytes);
+        notice = "The log is back: a new run.";
+        break;
+    }
+    readAll(follower);
+    fuzz::require(follower.status().following && follower.status().runs == runs && follower.runNotice() == notice,
+                  "log-view took the log changed between two looks for run " + std::to_string(follower.status().runs) +
+                      " (\"" + follower.runNotice() + "\")");
+    return viewOf(follower);
+}
+
+bool sameView(const ViewReading& a, const ViewReading& b)
+{
+    return a.readings == b.readings && a.problems == b.problems && a.lastProblem == b.lastProblem;
+}
+
+// What a view says, for a message that two views differ.
+std::string described(const ViewReading& view)
+{
+    return std::to_string(view.readings.size()) + " readings, " + std::to_string(view.problems) +
+           " problems, the last \"" + view.lastProblem + "\"";
 }
 
 // The line number in a message of log-plot's, "log:7: ...".
@@ -190,10 +270,11 @@ private:
                 std::this_thread::sleep_for(kLookInterval);
             }
         }
-        // A reader that stopped early takes no more: EPIPE (SIGPIPE is ignored) ends the feed.
+        // A reader that stopped early takes no more: EPIPE (SIGPIPE is ignored)
+        // ends the feed. libFuzzer's timer (SIGALRM) may cut a write short.
         while (fd >= 0 && !bytes.empty()) {
             const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0 && errno != EAGAIN) {
+            if (written < 0 && errno != EAGAIN && errno != EINTR) {
                 break;
             }
             bytes.remove_prefix(written > 0 ? static_cast<std::size_t>(written) : 0);
@@ -307,9 +388,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkChartSummary(bytes, data[0]);
 
     const ViewReading grown = followAsLogView("grown.txt", bytes, firstLook);
-    const bool same =
-        grown.readings == view.readings && grown.problems == view.problems && grown.lastProblem == view.lastProblem;
+    const bool same = sameView(grown, view);
     fuzz::require(same || valueLineGrewPastItsEnd(bytes, firstLook),
                   "log-view read a log otherwise for its growing in two looks");
+
+    // The same looks with the log's history read on threads, in pieces of
+    // 16 to 143 bytes, so that a short log is cut as a long one is.
+    constexpr std::uint64_t kFewestPieceBytes = 16;
+    constexpr unsigned kPieceSizes = 128;
+    const HistorySizes small{1, kFewestPieceBytes + data[0] % kPieceSizes};
+    const ViewReading history = followAsLogView("history.txt", bytes, bytes.size(), small);
+    fuzz::require(sameView(history, view), "log-view read a log otherwise on threads, as a long one (" +
+                                               described(history) + "), than in one look (" + described(view) + ")");
+    const ViewReading historyGrown = followAsLogView("history-grown.txt", bytes, firstLook, small);
+    fuzz::require(sameView(historyGrown, grown), "log-view read a growing log otherwise on threads, as a long one (" +
+                                                     described(historyGrown) + "), than in looks (" + described(grown) +
+                                                     ")");
+
+    // The log emptied, replaced or removed after a first look: the new run
+    // that follows is the log read in one look.
+    const auto change = static_cast<Change>(data[0] % 3);
+    const ViewReading changed = followThroughChange(bytes, firstLook, change);
+    fuzz::require(sameView(changed, view), "log-view read a log otherwise after a change of the log (" +
+                                               described(changed) + ") than in one look (" + described(view) + ")");
     return 0;
 }

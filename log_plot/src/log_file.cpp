@@ -1,21 +1,10 @@
 #include "log_file.h"
 
-#include <filesystem>
-
 #include "log_reading/log_reader.h"
 
 namespace log_plot {
 
-LogFile::LogFile(const std::string& path)
-    : path_(path),
-      // Binary, so that a log from Windows reads the same everywhere: the
-      // checker drops the "\r" of "\r\n" itself.
-      file_(std::filesystem::u8path(path), std::ios::binary)
-{
-    if (!file_) {
-        throw log_reading::cannotOpenLog(path);
-    }
-}
+LogFile::LogFile(const std::string& path) : path_(path), file_(log_reading::openLogFile(path)) {}
 
 std::size_t LogFile::readAt(std::uint64_t offset, char* into, std::size_t size)
 {

@@ -1,6 +1,7 @@
 #include "reading_spool.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "log_reading/log_reader.h"
@@ -9,6 +10,10 @@ namespace log_plot {
 
 ReadingSpool::ReadingSpool(std::FILE* file, std::string name) : file_(file), name_(std::move(name))
 {
+    // Unbuffered, so that a write the disk refuses fails in fwrite, which
+    // says how many records it wrote, not in a later flush of a buffer that
+    // holds an unknown part of them. The spool writes and reads big runs.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     pending_.reserve(kPendingRecords);
 }
 
@@ -19,24 +24,22 @@ ReadingSpool::~ReadingSpool()
 
 void ReadingSpool::writePending()
 {
-    if (!failed_ && std::fwrite(pending_.data(), sizeof pending_[0], pending_.size(), file_) != pending_.size()) {
-        failed_ = true;
+    if (fileFull_) {
+        return;
     }
-    pending_.clear();
-}
-
-void ReadingSpool::finish()
-{
-    writePending();
-    if (failed_ || std::fflush(file_) != 0) {
-        fail();
+    const std::size_t written = std::fwrite(pending_.data(), sizeof pending_[0], pending_.size(), file_);
+    inFile_ += written;
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(written));
+    if (!pending_.empty()) {
+        // A full disk: the readings not written stay here, and the rest join them.
+        fileFull_ = true;
+        std::clearerr(file_);
     }
 }
 
 void ReadingSpool::fail() const
 {
-    throw log_reading::LogError(name_ + ": cannot keep its readings in a temporary file while it is read (" +
-                                "4 bytes each; is the disk full?)");
+    throw log_reading::LogError(name_ + ": cannot read back its readings from a temporary file");
 }
 
 bool ReadingSpool::seekTo(std::uint64_t index)

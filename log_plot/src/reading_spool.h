@@ -11,6 +11,8 @@ namespace log_plot {
 
 // The readings of a log that can be read only once (a pipe), kept aside in a
 // temporary file, 4 bytes each, so that the few a chart reads again can be.
+// When the file can take no more (a full disk), the readings from there on
+// are held in memory, as a whole log is where no temporary file can be made.
 class ReadingSpool {
 public:
     // `file` is open for update and goes when this does (std::tmpfile's);
@@ -23,17 +25,16 @@ public:
     void append(std::int32_t hundredths, std::int32_t value)
     {
         pending_.push_back(static_cast<std::uint32_t>(hundredths) << kValueBits | static_cast<std::uint32_t>(value));
-        if (pending_.size() == kPendingRecords) {
+        if (pending_.size() == kPendingRecords && !fileFull_) {
             writePending();
         }
     }
-    // After the last append. Throws log_reading::LogError when any of them
-    // could not be written (a full disk), as read does when they cannot be
-    // read back.
-    void finish();
+    // After the last append.
+    void finish() { writePending(); }
 
     // Calls `take(index, hundredths, value)` for the readings [begin, end),
-    // 0 for the first appended.
+    // 0 for the first appended. Throws log_reading::LogError when those in
+    // the file cannot be read back.
     template <typename Take>
     void read(std::uint64_t begin, std::uint64_t end, Take&& take);
 
@@ -45,29 +46,41 @@ private:
     void writePending();
     bool seekTo(std::uint64_t index);
     [[noreturn]] void fail() const;
+    template <typename Take>
+    static void takeRecord(std::uint64_t index, std::uint32_t record, Take& take)
+    {
+        take(index, static_cast<std::int32_t>(record >> kValueBits), static_cast<std::int32_t>(record & kValueMask));
+    }
 
     std::FILE* file_;
     std::string name_;
+    std::uint64_t inFile_ = 0;  // the readings written to the file, the first ones
+    // The readings appended after those: up to kPendingRecords waiting to be
+    // written, or, once the file was full, all of the rest.
     std::vector<std::uint32_t> pending_;
-    bool failed_ = false;
+    bool fileFull_ = false;
 };
 
 template <typename Take>
 void ReadingSpool::read(std::uint64_t begin, std::uint64_t end, Take&& take)
 {
-    if (!seekTo(begin)) {
+    const std::uint64_t fileEnd = std::min(end, inFile_);
+    if (begin < fileEnd && !seekTo(begin)) {
         fail();
     }
-    std::vector<std::uint32_t> records(kPendingRecords);
-    for (std::uint64_t index = begin; index < end;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(records.size(), end - index));
+    std::vector<std::uint32_t> records(begin < fileEnd ? kPendingRecords : 0);
+    std::uint64_t index = begin;
+    while (index < fileEnd) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(records.size(), fileEnd - index));
         if (std::fread(records.data(), sizeof records[0], wanted, file_) != wanted) {
             fail();
         }
         for (std::size_t i = 0; i < wanted; ++i, ++index) {
-            take(index, static_cast<std::int32_t>(records[i] >> kValueBits),
-                 static_cast<std::int32_t>(records[i] & kValueMask));
+            takeRecord(index, records[i], take);
         }
+    }
+    for (; index < end; ++index) {
+        takeRecord(index, pending_[static_cast<std::size_t>(index - inFile_)], take);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "column_plan.h"
 #include "joined_log.h"
+#include "log_reading/log_reader.h"
 #include "reading_spool.h"
 #include "stretch_summary.h"
 
@@ -48,10 +49,7 @@ LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
         return summarizeReadings(log_reading::readLog(path), columns);
     }
     ReadingSpool spool(temporary, path);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        throw log_reading::cannotOpenLog(path);
-    }
+    std::ifstream in = log_reading::openLogFile(path);
     std::vector<StretchSummary> stretches;
     stretches.push_back(readWhole(in, path, spool));
     WholeLog whole = joinStretches(path, stretches);

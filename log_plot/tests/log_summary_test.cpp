@@ -5,12 +5,15 @@
 // blocks make a log of a few thousand readings go through every path a
 // day's log takes.
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -193,6 +196,53 @@ TEST(LogSummary, ALogThatIsNoFileIsReadOnceAsItComesAndSaysTheSame)
         }
         EXPECT_EQ(fromFifo, whole);
     }
+}
+
+void ignoreSignal(int /*signal*/) {}
+
+// The open of a FIFO waits for its writer. A signal that the program handles
+// (here a timer's, every millisecond, as libFuzzer's is every second) cuts
+// that wait short, and the open is made again: it is no log that cannot be
+// opened. The reads that follow are cut short as often.
+TEST(LogSummary, ASignalWhileAFifoWaitsForItsWriterIsNoFailure)
+{
+    ScratchDir workspace;
+    const std::string path = workspace.file("log_fac.txt");
+    const std::string fifo = workspace.file("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string log = walkLog(3001, 1);
+    writeWholeFile(path, log);
+    const std::string whole = outcome([&] { return log_plot::summarizeLog(path, kColumns); });
+
+    struct sigaction handled {};
+    handled.sa_handler = ignoreSignal;  // no SA_RESTART: a blocking call returns EINTR
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGALRM, &handled, &before), 0);
+    constexpr suseconds_t kTimerMicroseconds = 1000;
+    const itimerval every{{0, kTimerMicroseconds}, {0, kTimerMicroseconds}};
+    ASSERT_EQ(::setitimer(ITIMER_REAL, &every, nullptr), 0);
+    std::thread writer([&] {
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the reader's open is the one to cut short
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        writeIntoFifo(fifo, log);
+    });
+    std::string fromFifo = outcome([&] { return log_plot::summarizeLog(fifo, kColumns); });
+    // A reader that gave up leaves the writer waiting for one: this one
+    // lets it open, and its writes then fail (SIGPIPE ignored).
+    std::signal(SIGPIPE, SIG_IGN);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+    const itimerval stopped{};
+    ::setitimer(ITIMER_REAL, &stopped, nullptr);
+    ::sigaction(SIGALRM, &before, nullptr);
+    if (fromFifo.rfind("error: " + fifo, 0) == 0) {
+        fromFifo.replace(std::string("error: ").size(), fifo.size(), path);
+    }
+    EXPECT_EQ(fromFifo, whole);
 }
 
 }  // namespace

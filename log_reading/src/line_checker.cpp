@@ -32,6 +32,7 @@ CheckedLine LineChecker::check(std::string_view line)
     }
     if (first && reading.form == LineForm::Value) {
         // The rest of a reading whose temperature line was emptied away.
+        valueFirst_ = true;
         CheckedLine value = checkValue(line, reading);
         if (value.kind == LineKind::Value) {
             value.kind = LineKind::HeadlessValue;

@@ -8,7 +8,7 @@ namespace log_reading {
 
 LineSplitter::LineSplitter(std::size_t maxLineLength) : maxLineLength_(maxLineLength)
 {
-    pending_.reserve(maxLineLength_);
+    pending_.reserve(maxLineLength_ + 1);  // and a held "\r"
 }
 
 void LineSplitter::gather(std::string_view piece)
@@ -24,18 +24,71 @@ void LineSplitter::gather(std::string_view piece)
     }
     const std::size_t lastText = piece.find_last_not_of('\0');
     if (lastText == std::string_view::npos) {
-        trailingNuls_ += piece.size();
-        if (trailingNuls_ > kLongestNulRun) {
-            keepNuls(trailingNuls_);
-            trailingNuls_ = 0;
-        }
+        holdNuls(piece.size());
         return;
     }
-    // NUL bytes held back with other bytes after them are inside the line
-    // after all, and make it no reading line.
-    keepNuls(trailingNuls_);
+    if (piece[lastText] == '\r') {
+        gatherCarriageReturn(piece, lastText);
+        return;
+    }
+    releaseHeld();
     keep(piece.substr(0, lastText + 1));
-    trailingNuls_ = piece.size() - lastText - 1;
+    heldNuls_ = piece.size() - lastText - 1;
+}
+
+void LineSplitter::gatherCarriageReturn(std::string_view piece, std::size_t carriageReturn)
+{
+    // Only the last "\r" can be the line end's: one held before it is text,
+    // and the NUL bytes after that one are before this one.
+    keepHeldCarriageReturn();
+    const std::string_view before = piece.substr(0, carriageReturn);
+    const std::size_t lastText = before.find_last_not_of('\0');
+    const std::size_t textSize = lastText == std::string_view::npos ? 0 : lastText + 1;
+    if (textSize > 0) {
+        releaseHeld();
+        keep(before.substr(0, textSize));
+    }
+    heldNuls_ += before.size() - textSize;
+    const std::uint64_t nulsAfter = piece.size() - carriageReturn - 1;
+    if (droppedBytes_ > 0 || pending_.size() >= maxLineLength_) {
+        // The line is as long as the bound already: this "\r" makes it longer.
+        releaseHeld();
+        keep("\r");
+        heldNuls_ = nulsAfter;
+        return;
+    }
+    pending_.push_back('\r');
+    carriageReturnHeld_ = true;
+    nulsAfterCarriageReturn_ = nulsAfter;
+}
+
+void LineSplitter::holdNuls(std::uint64_t count)
+{
+    std::uint64_t& run = carriageReturnHeld_ ? nulsAfterCarriageReturn_ : heldNuls_;
+    run += count;
+    if (run > kLongestNulRun) {
+        releaseHeld();
+    }
+}
+
+void LineSplitter::keepHeldCarriageReturn()
+{
+    if (!carriageReturnHeld_) {
+        return;
+    }
+    pending_.pop_back();
+    keepNuls(heldNuls_);
+    keep("\r");
+    heldNuls_ = nulsAfterCarriageReturn_;
+    nulsAfterCarriageReturn_ = 0;
+    carriageReturnHeld_ = false;
+}
+
+void LineSplitter::releaseHeld()
+{
+    keepHeldCarriageReturn();
+    keepNuls(heldNuls_);
+    heldNuls_ = 0;
 }
 
 void LineSplitter::keep(std::string_view text)
@@ -54,15 +107,19 @@ void LineSplitter::keepNuls(std::uint64_t count)
 
 SplitLine LineSplitter::gatheredLine() const
 {
-    const bool onlyNuls = !hasTail() && leadingNuls_ > 0;
+    // A held "\r" alone is the line end's: "\0\r\n" is a hole, "\r\n" an empty line.
+    const bool noText = droppedBytes_ == 0 && pending_.size() == (carriageReturnHeld_ ? 1 : 0);
+    const bool onlyNuls = noText && leadingNuls_ + heldNuls_ + nulsAfterCarriageReturn_ > 0;
     return {pending_, droppedBytes_ > 0, onlyNuls};
 }
 
 void LineSplitter::startLine()
 {
-    nulBytes_ += leadingNuls_ + trailingNuls_;
+    nulBytes_ += leadingNuls_ + heldNuls_ + nulsAfterCarriageReturn_;
     leadingNuls_ = 0;
-    trailingNuls_ = 0;
+    heldNuls_ = 0;
+    carriageReturnHeld_ = false;
+    nulsAfterCarriageReturn_ = 0;
     pending_.clear();
     droppedBytes_ = 0;
 }

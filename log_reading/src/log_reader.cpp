@@ -100,21 +100,33 @@ std::vector<std::string> leftOutNotices(const std::string& name, const Temperatu
     return notices;
 }
 
-TemperatureLog readLog(const std::string& path)
+std::ifstream openLogFile(const std::string& path)
 {
     // The name is UTF-8 on every system; on Windows u8path makes it the wide
     // name the file calls take there.
     const std::filesystem::path fileName = std::filesystem::u8path(path);
+    for (;;) {
+        errno = 0;
+        // Binary, so that a log from Windows reads the same everywhere: the
+        // checker drops the "\r" of "\r\n" itself. Its reads go on after a
+        // signal by themselves (libstdc++ reads again on EINTR).
+        std::ifstream file(fileName, std::ios::binary);
+        if (file) {
+            return file;
+        }
+        if (errno != EINTR) {
+            throw cannotOpenLog(path);
+        }
+    }
+}
+
+TemperatureLog readLog(const std::string& path)
+{
     std::error_code ignored;
-    if (std::filesystem::is_directory(fileName, ignored)) {
+    if (std::filesystem::is_directory(std::filesystem::u8path(path), ignored)) {
         throw LogError(path + ": is a folder, not a log");
     }
-    // Binary, so that a log from Windows reads the same everywhere: the
-    // checker drops the "\r" of "\r\n" itself.
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        throw cannotOpenLog(path);
-    }
+    std::ifstream file = openLogFile(path);
     return readLog(file, path);
 }
 

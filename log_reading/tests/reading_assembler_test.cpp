@@ -82,6 +82,12 @@ TEST(ReadingAssembler, CountsTheSameReadingsInAGrowingLogAsInTheFinishedOne)
         {"a NUL hole, then the rest of a reading", nuls(300) + " 42\n" + two, twoReadings},
         {"NUL bytes between the lines", "20.00\n" + nuls(7) + " 10\n" + nuls(3) + "\n21.00\n 20\n", twoReadings},
         {"a value, then NUL bytes", two + "22.00\n 30" + nuls(300), {{2000, 10}, {2100, 20}, {2200, 30}}},
+        {"a Windows line of NUL bytes", "20.00\r\n 10\r\n" + nuls(2) + "\r\n21.00\r\n 20\r\n", twoReadings},
+        {"NUL bytes before a carriage return", "20.00" + nuls(1) + "\r\n 10" + nuls(1) + "\r\n21.00\r\n 20\r\n",
+         twoReadings},
+        {"NUL bytes after a carriage return", "20.00\r" + nuls(3) + "\n 10\r\n21.00\r\n 20\r" + nuls(2) + "\n",
+         twoReadings},
+        {"a last value, NUL bytes, its carriage return", "20.00\n 10\n21.00\r\n 20" + nuls(1) + "\r", twoReadings},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
-// Looks at the log every few milliseconds on the server's event loop, and
-// says when something changed.
+// Looks at the log every few milliseconds on the server's event loop, the
+// follower's thread, and says when something changed. A look is one poll();
+// while a history is read, the next comes a millisecond later, so that the
+// pieces are taken in as they are read, without the loop ever waiting.
 #pragma once
 
 #include <boost/asio/io_context.hpp>

@@ -6,11 +6,10 @@
 #include "log_reading/line_splitter.h"
 #include "log_reading/log_format.h"
 #include "log_reading/piece_start.h"
+#include "parallel_tasks/run_tasks.h"
 
 namespace {
 
-// A piece is about this long: a millisecond or two of one thread's work.
-constexpr std::uint64_t kPieceBytes = std::uint64_t{512} << 10;
 // How far past a piece's nominal start its first temperature line is looked
 // for, so that a piece starts where a reading does.
 constexpr std::size_t kStartWindow = 4096;
@@ -24,18 +23,13 @@ constexpr unsigned kMostThreads = 16;
 }  // namespace
 
 HistoryReader::HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t from, std::uint64_t size, unsigned threads,
-                             std::uint64_t firstIndex)
-    : log_(std::move(log)), begin_(from), countedReadings_(firstIndex)
+                             std::uint64_t firstIndex, std::uint64_t pieceBytes)
+    : log_(std::move(log)), pieceBytes_(std::max<std::uint64_t>(1, pieceBytes)), begin_(from),
+      numberedReadings_(firstIndex)
 {
-    end_ = std::max(begin_, lastLineEnd(*log_, size));
-    done_.resize(static_cast<std::size_t>((end_ - begin_ + kPieceBytes - 1) / kPieceBytes));
-    counts_.resize(done_.size());
-    countsBefore_.resize(done_.size());
     threads = std::max(1U, threads);
     piecesAhead_ = threads + kPiecesAheadBeyondThreads;
-    for (unsigned t = 0; t < threads; ++t) {
-        threads_.emplace_back([this] { work(); });
-    }
+    first_ = std::thread([this, size, threads] { readAll(size, threads); });
 }
 
 HistoryReader::~HistoryReader()
@@ -44,10 +38,9 @@ HistoryReader::~HistoryReader()
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    room_.notify_all();
-    for (std::thread& thread : threads_) {
-        thread.join();
-    }
+    handedOverMore_.notify_all();
+    numberedMore_.notify_all();
+    first_.join();
 }
 
 unsigned HistoryReader::threadsHere()
@@ -64,7 +57,7 @@ unsigned HistoryReader::threadsHere()
 // piece's comes after the one before.
 std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
 {
-    const std::uint64_t from = begin_ + piece * kPieceBytes;
+    const std::uint64_t from = begin_ + piece * pieceBytes_;
     if (piece == 0) {
         return begin_;
     }
@@ -73,8 +66,9 @@ std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
     }
     std::string window;
     const std::uint64_t windowStart = from - 1;  // the byte before: is `from` itself a line start?
-    if (!log_->read(windowStart, static_cast<std::size_t>(std::min<std::uint64_t>(kStartWindow, end_ - windowStart)),
-                    window)) {
+    // No longer than a piece, which only a test makes shorter than the window.
+    const std::uint64_t windowBytes = std::min<std::uint64_t>({kStartWindow, pieceBytes_, end_ - windowStart});
+    if (!log_->read(windowStart, static_cast<std::size_t>(windowBytes), window)) {
         return end_;
     }
     const std::size_t temperatureLine = log_reading::firstTemperatureLineStart(window);
@@ -91,7 +85,7 @@ std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
 // Where the piece after `piece` starts: the next piece that has a start.
 std::uint64_t HistoryReader::pieceEnd(std::size_t piece) const
 {
-    for (std::size_t next = piece + 1; next < done_.size(); ++next) {
+    for (std::size_t next = piece + 1; next < pieces_; ++next) {
         if (const std::optional<std::uint64_t> start = pieceStart(next)) {
             return *start;
         }
@@ -99,14 +93,17 @@ std::uint64_t HistoryReader::pieceEnd(std::size_t piece) const
     return end_;
 }
 
-// The history ends with the last whole line; the follower reads on from there.
-std::uint64_t HistoryReader::lastLineEnd(const OpenedLog& log, std::uint64_t size)
+// The history ends with the last whole line; the follower reads on from
+// there. Looked for back from `size` to the history's start, a piece's
+// length at a time, and given up on (the history then holds nothing) once
+// the reader stops: a log with no line end is read whole.
+std::uint64_t HistoryReader::lastLineEnd(std::uint64_t size) const
 {
     std::string window;
-    for (std::uint64_t stop = size; stop > 0;) {
-        const std::uint64_t start = stop - std::min(stop, kPieceBytes);
-        if (!log.read(start, static_cast<std::size_t>(stop - start), window)) {
-            return 0;
+    for (std::uint64_t stop = size; stop > begin_ && !stopping();) {
+        const std::uint64_t start = stop - std::min(stop - begin_, pieceBytes_);
+        if (!log_->read(start, static_cast<std::size_t>(stop - start), window)) {
+            return begin_;
         }
         const std::size_t last = window.rfind('\n');
         if (last != std::string::npos) {
@@ -114,78 +111,126 @@ std::uint64_t HistoryReader::lastLineEnd(const OpenedLog& log, std::uint64_t siz
         }
         stop = start;
     }
-    return 0;
+    return begin_;
+}
+
+bool HistoryReader::stopping() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
 }
 
 bool HistoryReader::next(HistoryPiece& piece)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (finished() || !done_[handedOver_]) {
+    if (!planned_ || handedOver_ == done_.size()) {
         return false;
     }
-    piece = std::move(*done_[handedOver_]);
-    done_[handedOver_].reset();
+    if (done_[handedOver_]) {
+        piece = std::move(*done_[handedOver_]);
+        done_[handedOver_].reset();
+    } else if (failed_) {
+        piece = HistoryPiece();
+        piece.whole = false;
+    } else {
+        return false;
+    }
     ++handedOver_;
-    room_.notify_all();
+    handedOverMore_.notify_all();
     return true;
 }
 
-void HistoryReader::work()
+bool HistoryReader::finished() const
 {
-    // Kept from piece to piece, so that their memory is not paged in afresh
-    // for each.
-    std::string bytes;
-    std::vector<Reading> readings;
-    std::vector<std::uint64_t> starts;
-    for (;;) {
-        std::size_t piece = 0;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return planned_ && handedOver_ == done_.size();
+}
+
+// The first thread's work: the history's end found (which reads the log,
+// so it is not done on the follower's thread), the pieces read on as many
+// threads as can be had.
+void HistoryReader::readAll(std::uint64_t size, unsigned threads)
+{
+    try {
+        end_ = lastLineEnd(size);
+        pieces_ = static_cast<std::size_t>((end_ - begin_ + pieceBytes_ - 1) / pieceBytes_);
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            room_.wait(lock, [&] {
-                return stopping_ || nextToRead_ == done_.size() || nextToRead_ < handedOver_ + piecesAhead_;
-            });
-            if (stopping_ || nextToRead_ == done_.size()) {
-                return;
-            }
-            piece = nextToRead_++;
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_.resize(pieces_);
+            planned_ = true;
         }
-        HistoryPiece read = readPiece(piece, bytes, readings, starts);
-        const std::optional<std::uint64_t> before = countBefore(piece, readings.size());
+        parallel_tasks::runTasks(pieces_, threads, [this](std::size_t piece) { readAndHandOver(piece); });
+    } catch (...) {
+        fail();  // memory short: the history ends where it got to
+    }
+}
+
+void HistoryReader::fail()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+        planned_ = true;
+    }
+    handedOverMore_.notify_all();
+    numberedMore_.notify_all();
+}
+
+// Pieces are given out in order, each once: a thread waits until few enough
+// are read ahead of the follower, so that the memory they hold stays bounded.
+void HistoryReader::readAndHandOver(std::size_t piece)
+{
+    thread_local Scratch scratch;
+    try {
+        if (!waitForRoom(piece)) {
+            return;
+        }
+        HistoryPiece read = readPiece(piece, scratch);
+        const std::optional<std::uint64_t> before = numberFrom(piece, scratch.readings.size());
         if (!before) {
             return;
         }
-        read.readings = ReadingStore::Prepared(*before, readings, starts);
-        if (!readings.empty()) {
-            read.lastReading = readings.back();
+        read.readings = ReadingStore::Prepared(*before, scratch.readings, scratch.starts);
+        if (!scratch.readings.empty()) {
+            read.lastReading = scratch.readings.back();
         }
         const std::lock_guard<std::mutex> lock(mutex_);
         done_[piece] = std::move(read);
+    } catch (...) {
+        fail();
     }
 }
 
-// Notes how many readings `piece` holds, and waits until every piece before
-// it was read: how many readings those hold is where its own are numbered
-// from. Empty when the reader stops meanwhile.
-std::optional<std::uint64_t> HistoryReader::countBefore(std::size_t piece, std::uint64_t readings)
+// False when the reader stops meanwhile.
+bool HistoryReader::waitForRoom(std::size_t piece)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    counts_[piece] = readings;
-    while (counted_ < counts_.size() && counts_[counted_]) {
-        countsBefore_[counted_] = countedReadings_;
-        countedReadings_ += *counts_[counted_];
-        ++counted_;
-    }
-    room_.notify_all();
-    room_.wait(lock, [&] { return stopping_ || counted_ > piece; });
-    if (stopping_) {
-        return std::nullopt;
-    }
-    return countsBefore_[piece];
+    handedOverMore_.wait(lock, [&] { return stopping_ || failed_ || piece < handedOver_ + piecesAhead_; });
+    return !stopping_ && !failed_;
 }
 
-HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std::vector<Reading>& readings,
-                                      std::vector<std::uint64_t>& starts) const
+// Waits until every piece before `piece` was numbered: how many readings
+// those hold is where its own `readings` are numbered from. Empty when the
+// reader stops meanwhile.
+std::optional<std::uint64_t> HistoryReader::numberFrom(std::size_t piece, std::uint64_t readings)
 {
+    std::unique_lock<std::mutex> lock(mutex_);
+    numberedMore_.wait(lock, [&] { return stopping_ || failed_ || numbered_ == piece; });
+    if (stopping_ || failed_) {
+        return std::nullopt;
+    }
+    const std::uint64_t before = numberedReadings_;
+    numberedReadings_ += readings;
+    ++numbered_;
+    numberedMore_.notify_all();
+    return before;
+}
+
+HistoryPiece HistoryReader::readPiece(std::size_t index, Scratch& scratch) const
+{
+    // Emptied first, as what a covered piece holds: nothing.
+    scratch.readings.clear();
+    scratch.starts.clear();
     HistoryPiece piece;
     const std::optional<std::uint64_t> begin = pieceStart(index);
     if (!begin) {
@@ -194,11 +239,11 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
     }
     piece.begin = *begin;
     piece.end = std::max(piece.begin, pieceEnd(index));
-    readings.clear();
-    starts.clear();
+    std::vector<Reading>& readings = scratch.readings;
+    std::vector<std::uint64_t>& starts = scratch.starts;
     // Reserved for as many as the piece can hold, so that they never grow twice.
     const auto mostReadings = static_cast<std::size_t>(
-        std::min(piece.end - piece.begin, kPieceBytes + kStartWindow) / log_reading::kShortestReadingBytes + 1);
+        std::min(piece.end - piece.begin, pieceBytes_ + kStartWindow) / log_reading::kShortestReadingBytes + 1);
     readings.reserve(mostReadings);
     starts.reserve(mostReadings);
     log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
@@ -217,12 +262,14 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, std::string& bytes, std
     };
     // In blocks of a piece's length: a piece that a long line or a hole
     // makes longer is never held whole.
-    for (std::uint64_t at = piece.begin; at < piece.end; at += kPieceBytes) {
-        if (!log_->read(at, static_cast<std::size_t>(std::min(kPieceBytes, piece.end - at)), bytes)) {
+    for (std::uint64_t at = piece.begin; at < piece.end; at += pieceBytes_) {
+        if (!log_->read(at, static_cast<std::size_t>(std::min(pieceBytes_, piece.end - at)), scratch.bytes)) {
             piece.whole = false;
             return piece;
         }
-        feedLocated(splitter, bytes, at, take);
+        feedLocated(splitter, scratch.bytes, at, take);
     }
+    const std::uint64_t seam = std::min<std::uint64_t>(piece.end, kLogSeamBytes);
+    piece.whole = log_->read(piece.end - seam, static_cast<std::size_t>(seam), piece.seam);
     return piece;
 }

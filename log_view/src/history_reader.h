@@ -1,7 +1,16 @@
 // Reads a log that is already there on every core: it is cut into pieces at
-// line ends, each piece is read by a thread of its own, and the pieces are
-// handed over in order, so that the follower takes them in as if it had read
-// the log line by line.
+// line ends, each piece is read by one of the reader's threads, and the
+// pieces are handed over in order, so that the follower takes them in as if
+// it had read the log line by line.
+//
+// Threads: the follower's thread (the server's event loop) owns the reader.
+// It makes it, takes the pieces with next() and finished(), which never wait,
+// and destroys it, which waits for the reader's threads to stop, each once
+// the piece it is reading is read (a millisecond or two). The reader starts
+// one thread, which finds where the history ends and then shares the pieces
+// with up to `threads` - 1 more through parallel_tasks::runTasks: a thread
+// that cannot be started means fewer threads, and the first one that cannot
+// means no reader (the constructor throws std::system_error).
 #pragma once
 
 #include <condition_variable>
@@ -21,7 +30,9 @@
 struct HistoryPiece {
     std::uint64_t begin = 0;  // its bytes: whole lines from begin to end
     std::uint64_t end = 0;
-    bool whole = true;  // false when the log turned out shorter (emptied meanwhile)
+    // False when the log turned out shorter (emptied meanwhile), or the
+    // piece could not be read: the history ends there.
+    bool whole = true;
     // True when no line starts near the piece's place: its bytes are read
     // with the piece before, and it holds nothing.
     bool covered = false;
@@ -37,14 +48,17 @@ struct HistoryPiece {
     // and where the piece's last reading ends (its start, when it has none).
     LogLineReader reader;
     std::uint64_t lastReadingEnd = 0;
+    // The log's last kLogSeamBytes before `end` (fewer when it starts nearer).
+    std::string seam;
 };
 
 class HistoryReader {
 public:
     // Reads `log` from `from`, where a line starts, up to `size`, with
-    // `threads` threads; the first reading there is reading `firstIndex`.
+    // `threads` threads, in pieces of about `pieceBytes` (HistorySizes); the
+    // first reading there is reading `firstIndex`.
     HistoryReader(std::unique_ptr<OpenedLog> log, std::uint64_t from, std::uint64_t size, unsigned threads,
-                  std::uint64_t firstIndex);
+                  std::uint64_t firstIndex, std::uint64_t pieceBytes);
     HistoryReader(const HistoryReader&) = delete;
     HistoryReader& operator=(const HistoryReader&) = delete;
     ~HistoryReader();
@@ -52,7 +66,7 @@ public:
     // The next piece in order, once it is read; false while it is not yet,
     // or when every piece was handed over.
     bool next(HistoryPiece& piece);
-    bool finished() const { return handedOver_ == done_.size(); }
+    bool finished() const;
     // The log it reads, to read a piece again.
     const OpenedLog& log() const { return *log_; }
 
@@ -60,32 +74,52 @@ public:
     static unsigned threadsHere();
 
 private:
-    static std::uint64_t lastLineEnd(const OpenedLog& log, std::uint64_t size);
+    // Buffers a thread keeps from piece to piece, so that their memory is
+    // not paged in afresh for each.
+    struct Scratch {
+        std::string bytes;
+        std::vector<Reading> readings;
+        std::vector<std::uint64_t> starts;
+    };
+
+    std::uint64_t lastLineEnd(std::uint64_t size) const;
+    bool stopping() const;
     std::optional<std::uint64_t> pieceStart(std::size_t piece) const;
     std::uint64_t pieceEnd(std::size_t piece) const;
-    void work();
-    HistoryPiece readPiece(std::size_t piece, std::string& bytes, std::vector<Reading>& readings,
-                           std::vector<std::uint64_t>& starts) const;
-    std::optional<std::uint64_t> countBefore(std::size_t piece, std::uint64_t readings);
+    void readAll(std::uint64_t size, unsigned threads);
+    void readAndHandOver(std::size_t piece);
+    bool waitForRoom(std::size_t piece);
+    std::optional<std::uint64_t> numberFrom(std::size_t piece, std::uint64_t readings);
+    HistoryPiece readPiece(std::size_t piece, Scratch& scratch) const;
+    void fail();
 
+    // Set before any piece is read (end_ and pieces_ by the first thread,
+    // before it starts the others), then only read.
     std::unique_ptr<OpenedLog> log_;
+    std::uint64_t pieceBytes_;
     // Where the history begins, and where it ends: the end of the last whole
     // line. Piece i is [pieceStart(i), pieceStart(i + 1)), which its thread
     // finds itself.
     std::uint64_t begin_ = 0;
     std::uint64_t end_ = 0;
-    std::mutex mutex_;
-    std::condition_variable room_;  // a piece was handed over, or the reader stops
+    std::size_t pieces_ = 0;
+    std::size_t piecesAhead_ = 0;  // how many pieces may be read ahead of the one handed over next
+
+    // Guards everything below. No thread holds it while it reads the log.
+    mutable std::mutex mutex_;
+    bool planned_ = false;  // done_ has a place for each piece (once the history's end is found)
+    // The pieces read and not handed over yet, by number.
     std::vector<std::optional<HistoryPiece>> done_;
-    std::size_t nextToRead_ = 0;
     std::size_t handedOver_ = 0;
-    std::size_t piecesAhead_ = 0;
-    // How many readings each piece holds, once read, and how many the pieces
-    // before it hold, once all of those were read.
-    std::vector<std::optional<std::uint64_t>> counts_;
-    std::vector<std::uint64_t> countsBefore_;
-    std::size_t counted_ = 0;  // pieces whose count before is known
-    std::uint64_t countedReadings_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    // The pieces numbered so far (those before them all read), and how many
+    // readings they and those before the history's start hold.
+    std::size_t numbered_ = 0;
+    std::uint64_t numberedReadings_ = 0;
+    bool stopping_ = false;  // the reader is being destroyed
+    bool failed_ = false;    // a piece could not be read at all: the pieces after it are never handed over
+    // What the reader's threads wait for, each with stopping_ and failed_:
+    std::condition_variable handedOverMore_;  // handedOver_ grew: room to read one more piece ahead
+    std::condition_variable numberedMore_;    // numbered_ grew: the next piece can be numbered
+
+    std::thread first_;
 };

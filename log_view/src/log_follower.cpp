@@ -1,6 +1,7 @@
 #include "log_view/log_follower.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "history_reader.h"
@@ -12,17 +13,15 @@ namespace {
 // How much of the log one look reads: a large log is taken in pieces of this
 // size, each a few milliseconds of work, with pages served in between.
 constexpr std::size_t kMaxBytesPerLook = std::size_t{4} << 20;
-// A log at least this long when a run starts is read on every core; a
-// shorter one takes a few looks.
-constexpr std::uint64_t kHistoryFromBytes = std::uint64_t{32} << 20;
 // How long one look takes in the pieces of a history that are read, before
 // the pages get their turn.
 constexpr std::chrono::milliseconds kHistoryTakeBudget{8};
 
 }  // namespace
 
-LogFollower::LogFollower(std::string path, LookAtLog lookAt)
-    : path_(std::move(path)), lookAt_(std::move(lookAt)), splitter_(log_reading::kLongestLineRead)
+LogFollower::LogFollower(std::string path, LookAtLog lookAt, HistorySizes historySizes)
+    : path_(std::move(path)), lookAt_(std::move(lookAt)), historySizes_(historySizes),
+      splitter_(log_reading::kLongestLineRead)
 {
 }
 
@@ -49,9 +48,9 @@ std::shared_ptr<const ReadingStore> LogFollower::frozenReadings() const
 HistoryProgress LogFollower::history() const
 {
     if (history_) {
-        return {offset_, historyBytes_, false};
+        return {offset_, historyBytes_, false, historyStarts_};
     }
-    return {offset_, offset_, true};
+    return {offset_, offset_, true, historyStarts_};
 }
 
 bool LogFollower::poll()
@@ -60,7 +59,11 @@ bool LogFollower::poll()
         return takeHistory();
     }
     const std::uint64_t lookedFrom = offset_;
-    if (!lookAt_(path_, offset_, kMaxBytesPerLook, look_)) {
+    // The last bytes read are read again: a log emptied and written again
+    // past offset_ may start as this run's did (a steady board, a simulated
+    // one started again alike), but seldom also holds there what was read.
+    const std::size_t seam = runSeam_.size();
+    if (!lookAt_(path_, offset_ - seam, kMaxBytesPerLook + seam, look_)) {
         logGone();
         return false;
     }
@@ -68,7 +71,7 @@ bool LogFollower::poll()
         startRun(status_.runs == 0 ? "" : "The log is back: a new run.");
     } else if (look_.identity != *identity_) {
         startRun("The log was replaced by another file: a new run.");
-    } else if (look_.size < offset_ || !sameStart()) {
+    } else if (look_.size < offset_ || !sameStart() || !sameSeam(seam)) {
         startRun("The log was emptied: a new run.");
     } else if (!status_.following) {
         runNotice_ = runCause_;  // the same file, no shorter, after a moment it could not be opened: the same run
@@ -78,17 +81,20 @@ bool LogFollower::poll()
     if (offset_ != lookedFrom) {
         return true;  // what was read came from the old run's offset: read the new run from its start now
     }
-    if (offset_ == 0 && look_.size >= kHistoryFromBytes) {
+    // Once a run: a history that found no line end to read up to leaves the
+    // log to the looks, which wait for one.
+    if (offset_ == 0 && historyStarts_ == 0 && look_.size >= historySizes_.fromBytes) {
         startHistory();
         if (history_) {
             return true;
         }
     }
-    offset_ += look_.bytes.size();
+    const std::string_view bytes = std::string_view(look_.bytes).substr(std::min(seam, look_.bytes.size()));
+    offset_ += bytes.size();
     if (runHead_.size() < kLogHeadBytes) {
         runHead_ = look_.head.substr(0, std::min<std::uint64_t>(offset_, kLogHeadBytes));
     }
-    takeLines(look_.bytes, lookedFrom);
+    takeLines(bytes, lookedFrom);
     return offset_ < look_.size;
 }
 
@@ -100,7 +106,7 @@ void LogFollower::startHistory()
     historyBytes_ = look_.size;
     readHistoryFrom(0);
     if (!history_) {
-        runHead_.clear();  // gone again: the next look says so
+        runHead_.clear();  // gone again (the next look says so), or no thread to read it on: read in looks
     }
 }
 
@@ -111,9 +117,16 @@ void LogFollower::readHistoryFrom(std::uint64_t from)
 {
     history_.reset();
     std::unique_ptr<OpenedLog> log = OpenedLog::open(path_, *identity_, runHead_);
-    if (log) {
+    if (!log) {
+        return;
+    }
+    try {
         history_ = std::make_unique<HistoryReader>(std::move(log), from, historyBytes_, HistoryReader::threadsHere(),
-                                                   store_.size());
+                                                   store_.size(), historySizes_.pieceBytes);
+        ++historyStarts_;
+    } catch (const std::system_error&) {
+        // Not one more thread to be had: the looks read on from offset_, on
+        // this thread, a few MB at a time.
     }
 }
 
@@ -152,16 +165,16 @@ bool LogFollower::takePiece(HistoryPiece& piece)
     if (piece.covered) {
         return true;
     }
-    const bool startsInsideAReading =
-        reader_.awaitingValue() || (piece.begin > 0 && piece.reader.leftOutHeadlessValue());
+    const bool startsInsideAReading = reader_.awaitingValue() || (piece.begin > 0 && piece.reader.tookValueFirst());
     if (!startsInsideAReading && piece.readings.firstIndex() != store_.size()) {
         readHistoryFrom(piece.begin);
         return false;
     }
     if (startsInsideAReading) {
         // The piece was read as if a reading started with it, but the one
-        // before ended inside a reading, or it began with a value line (left
-        // out only as a log's first line): it is read again, in order.
+        // before ended inside a reading, or it began with a value line (read
+        // as the rest of a reading, or refused as out of range, only as a
+        // log's first line): it is read again, in order.
         std::string bytes;
         for (std::uint64_t at = piece.begin; at < piece.end; at += kMaxBytesPerLook) {
             if (!history_->log().read(
@@ -186,23 +199,41 @@ bool LogFollower::takePiece(HistoryPiece& piece)
         runProblems_ += piece.problems - 1;
         noteProblem(linesBefore + *piece.lastProblemLine, piece.lastProblem);
     }
-    reader_ = std::move(piece.reader);
-    lineBase_ = linesBefore;
+    if (!piece.lastReading && piece.problems == 0 && !piece.reader.awaitingValue() && !piece.reader.tookValueFirst()) {
+        // Nothing but holes, or nothing: the reader goes on as it was. The
+        // piece's has taken no line, and would take a value line next for
+        // the log's first.
+        lineBase_ += piece.reader.lineNumber();
+    } else {
+        reader_ = std::move(piece.reader);
+        lineBase_ = linesBefore;
+    }
     lastReadingEnd_ = piece.lastReadingEnd;
     offset_ = piece.end;
+    runSeam_ = std::move(piece.seam);
     return true;
 }
 
-void LogFollower::takeLines(const std::string& bytes, std::uint64_t base)
+void LogFollower::takeLines(std::string_view bytes, std::uint64_t base)
 {
+    if (bytes.size() >= kLogSeamBytes) {
+        runSeam_.assign(bytes.substr(bytes.size() - kLogSeamBytes));
+    } else {
+        runSeam_.append(bytes);
+        runSeam_.erase(0, runSeam_.size() - std::min(runSeam_.size(), kLogSeamBytes));
+    }
     const std::uint64_t readingsBefore = status_.runReadings;
     feedLocated(splitter_, bytes, base, [this](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
         take(reader_.take(line), lineEnd);
     });
-    if (splitter_.hasTail()) {
-        // A whole value line there completes its reading now; the next is
-        // read from the end of what was read.
-        take(reader_.takeTail(splitter_.tail()), base + bytes.size());
+    if (splitter_.hasTail() && reader_.takeTail(splitter_.tail()) == LineOutcome::Reading) {
+        // A whole value line there completes its reading now. Its line end
+        // is still to come, and the next reading is read back from past it
+        // (take() moves lastReadingEnd_ there once it has come): a reader of
+        // the log's lines that starts on that line end would find no reading
+        // where this one lies.
+        addReading(base + bytes.size());
+        valueLineEndDue_ = true;
     }
     if (status_.runReadings != readingsBefore) {
         // The clock read once a look, not once a reading: one look at a large
@@ -216,6 +247,12 @@ bool LogFollower::sameStart() const
 {
     const std::size_t common = std::min(runHead_.size(), look_.head.size());
     return runHead_.compare(0, common, look_.head, 0, common) == 0;
+}
+
+// The log still holds, before offset_, the last bytes this run read there.
+bool LogFollower::sameSeam(std::size_t seam) const
+{
+    return look_.bytes.compare(0, seam, runSeam_) == 0;
 }
 
 void LogFollower::logGone()
@@ -250,28 +287,41 @@ void LogFollower::startRun(std::string notice)
     runProblems_ = 0;
     offset_ = 0;
     runHead_.clear();
+    runSeam_.clear();
     splitter_.reset();
     reader_.reset();
     lineBase_ = 0;
     lastReadingEnd_ = 0;
+    valueLineEndDue_ = false;
     history_.reset();
+    historyStarts_ = 0;
     store_.clear();
 }
 
 void LogFollower::take(LineOutcome outcome, std::uint64_t lineEnd)
 {
+    if (valueLineEndDue_) {
+        lastReadingEnd_ = lineEnd;  // the line end of a reading taken before it came
+        valueLineEndDue_ = false;
+    }
     if (outcome == LineOutcome::Reading) {
-        // Read back from where the reading before ended, the log's lines
-        // give this reading next, whatever lies between.
-        const Reading reading = reader_.reading();
-        store_.add(reading, lastReadingEnd_);
-        lastReadingEnd_ = lineEnd;
-        status_.runReadings = store_.size();
-        status_.latestHundredths = reading.hundredths;
-        status_.latestValue = reading.value;
+        addReading(lineEnd);
     } else if (outcome == LineOutcome::Problem) {
         noteProblem(lineBase_ + reader_.lineNumber(), reader_.problem());
     }
+}
+
+// The reading the reader has just completed, which ends at `end`.
+void LogFollower::addReading(std::uint64_t end)
+{
+    // Read back from where the reading before ended, the log's lines give
+    // this reading next, whatever lies between.
+    const Reading reading = reader_.reading();
+    store_.add(reading, lastReadingEnd_);
+    lastReadingEnd_ = end;
+    status_.runReadings = store_.size();
+    status_.latestHundredths = reading.hundredths;
+    status_.latestValue = reading.value;
 }
 
 void LogFollower::noteProblem(std::uint64_t lineNumber, const std::string& message)

@@ -2,13 +2,15 @@
 emptied, removed, replaced, missing at the start, and lines that are no
 readings. Seen through its status and its live event stream."""
 
+import json
 import os
 import subprocess
 import threading
 import time
 import unittest
 
-from log_view_kit import MONITOR, STEP_TIMEOUT_S, BoardAndMonitor, EventStream, LogViewTestCase, reading_lines
+from log_view_kit import (MONITOR, STEP_TIMEOUT_S, BoardAndMonitor, EventStream, LogViewTestCase, expected_csv,
+                          reading_lines)
 
 
 class FollowTest(LogViewTestCase):
@@ -20,6 +22,11 @@ class FollowTest(LogViewTestCase):
             "LF": [("23.", 0), ("50\n", 0), (" 4", 0), ("2", 1), ("\n", 1), ("19.05\n  7\n2", 2)],
             "CR LF": [("23.", 0), ("50\r", 0), ("\n", 0), (" 4", 0), ("2\r", 1), ("\n", 1),
                       ("19.05\r\n  7\r\n2", 2)],
+            # A hole's NUL bytes before the carriage return, the line end
+            # written after a look: the reading counts once, and nothing is
+            # refused.
+            "CR LF after NULs": [("23.50\r\n 42\0", 1), ("\r\n", 1), ("19.05\0\r\n  7\0\0", 2),
+                                 ("\r\n2", 2)],
         }
         for name, pieces in cases.items():
             with self.subTest(name):
@@ -32,6 +39,7 @@ class FollowTest(LogViewTestCase):
                     time.sleep(0.15)  # past the looks that could have seen the piece
                     status = view.status()
                     self.assertEqual(status["count"], expected, repr(piece))
+                    self.assertEqual(status["problems"], 0, status["lastProblem"])
                 self.assertEqual(status["latest"], {"temperature": 19.05, "value": 7})
                 self.assertEqual(status["temperature"], {"min": 19.05, "mean": 21.28, "max": 23.5})
                 view.stop()
@@ -56,6 +64,9 @@ class FollowTest(LogViewTestCase):
         cases = {
             "shorter": [(3000, 200)],
             "longer": [(3000 + i, i) for i in range(80)],
+            # A steady board, or a simulated one started again alike: the
+            # first lines (its first 64 bytes and more) are as they were.
+            "longer, starting alike": [(2100 + i, i) for i in range(10)] + [(3000 + i, i) for i in range(80)],
         }
         for name, rewritten in cases.items():
             with self.subTest(name):
@@ -234,6 +245,58 @@ class FollowTest(LogViewTestCase):
         self.assertEqual([number for number, _, _ in heard], list(range(1, len(heard) + 1)))
         readings = [(2000, 0)] + [(2000 + step * 10 + i, step) for step in range(1, 6) for i in range(step)]
         self.assertEqual([(round(t * 100), v) for _, t, v in heard], readings)
+
+    def test_a_value_line_not_ended_yet_at_a_block_edge_leaves_every_reading_readable(self):
+        # The 512th reading's value line is there when log-view first looks,
+        # its line end only later; the readings around it are read back from
+        # the log once newer ones have taken their place in memory.
+        readings = [(2000 + i % 700, i % 256) for i in range(10_512)]
+        self.write_log(reading_lines(readings[:512])[:-1])
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["count"] == 512)
+        self.write_log("\n" + reading_lines(readings[512:]), mode="a")
+        view.wait_for_status(lambda s: s["count"] == len(readings))
+        status, _, body = view.request("/api/range?from=1&to=1024&columns=8192")
+        self.assertEqual(status, 200, body)
+        zoom = json.loads(body)
+        self.assertTrue(zoom["every"])
+        self.assertEqual(list(zip(zoom["temperature"], zoom["value"])), [(t / 100, v) for t, v in readings[:1024]])
+        self.assertEqual(view.request("/log.csv")[2], expected_csv(readings))
+
+    def test_a_long_log_is_read_whole_with_as_many_threads_as_can_be_had(self):
+        # Long enough to be read on every core. log-view is given the threads
+        # it starts with, then none, one, two or three more (the shim refuses
+        # the rest): the history's and the zoom's, whose columns are read
+        # back on threads of their own too.
+        shim = os.environ.get("LOG_VIEW_THREAD_REFUSAL", "")
+        self.assertTrue(os.path.isfile(shim), f"the thread refusal shim not given (LOG_VIEW_THREAD_REFUSAL): {shim!r}")
+        short = self.dir.file("short.txt")
+        with open(short, "w") as log:
+            log.write(reading_lines([(2000, 1)]))
+        view = self.start_log_view(log=short)
+        view.wait_for_status(lambda s: s["count"] == 1)
+        threads_at_start = len(os.listdir(f"/proc/{view.process.pid}/task")) - 1
+        view.stop()
+        block = [(1500 + (i * 37) % 2000, i % 256) for i in range(1000)]
+        blocks = 3400
+        self.write_log(reading_lines(block) * blocks)
+        count = blocks * len(block)
+        zoom = f"/api/range?from=1&to={count}&columns=1600"
+        view = self.start_log_view()
+        view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
+        every_thread = view.json(zoom)
+        view.stop()
+        for more in range(4):
+            with self.subTest(threads_beyond_those_at_start=more):
+                # ASan, in a sanitized build, would refuse to run after a library preloaded before it.
+                options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+                view = self.start_log_view(environment=dict(os.environ, LD_PRELOAD=shim, ASAN_OPTIONS=options,
+                                                            LOG_VIEW_TEST_THREADS=str(threads_at_start + more)))
+                view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
+                self.assertEqual(view.json(zoom), every_thread)
+                status, error = view.stop()
+                self.assertEqual(status, 0, error)
+                self.assertNotIn("terminate", error)
 
     def test_a_long_log_is_served_at_once_and_followed_while_its_history_is_read(self):
         # Long enough to be read on every core, ending inside a reading; the

@@ -1,12 +1,16 @@
 // The follower's runs over sequences of looks at a log held in memory: what
 // a new run is (the log emptied, cut, rewritten, replaced, removed and back)
 // and what is not (the same file, no shorter, after a moment it could not be
-// opened), step by step, with no timing involved.
+// opened), step by step, with no timing involved; and a real log read as a
+// long one's history is.
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "log_view/log_follower.h"
+#include "read_all.h"
+#include "test_support/scratch_dir.h"
 
 namespace {
 
@@ -147,6 +151,12 @@ const FollowCase kFollowCases[] = {
     {"RewrittenPastWhereItWasRead",
      {{Change::Appear, readings(2), 0, 1, true, 2, "", true},
       {Change::Rewrite, readings(3, 3000), 0, 2, true, 3, kEmptied, true}}},
+    {"RewrittenPastWhereItWasReadWithTheSameStart",
+     {{Change::Appear, readings(10), 0, 1, true, 10, "", true},
+      {Change::Rewrite, readings(7) + readings(5, 3000), 0, 2, true, 5 + 7, kEmptied, true}}},
+    {"RewrittenWithTheReadingsItHeldAndMoreIsTheSameRun",
+     {{Change::Appear, readings(10), 0, 1, true, 10, "", true},
+      {Change::Rewrite, readings(10) + readings(2, 3000), 0, 1, true, 10 + 2, "", true}}},
     {"Cut",
      {{Change::Appear, readings(3), 0, 1, true, 3, "", true}, {Change::Cut, "", 10, 2, true, 1, kEmptied, true}}},
     {"Replaced",
@@ -224,3 +234,83 @@ TEST_P(RunDetection, EachLookTellsTheSameRunFromANewOne)
 INSTANTIATE_TEST_SUITE_P(Looks, RunDetection, testing::ValuesIn(kFollowCases), caseName);
 
 }  // namespace
+
+// A log already there, read on threads as a long one is (the sizes made
+// small), whose only line has no line end yet: the history holds no whole
+// line and ends at once, and the follower waits for the rest in looks, as it
+// does for a short log, instead of reading it as a history again and again.
+TEST(HistoryLooks, ALogWithNoWholeLineYetIsWaitedOnAfterItsHistory)
+{
+    ScratchDir folder;
+    const std::string path = folder.file("log_fac.txt");
+    writeWholeFile(path, "20.00");
+    LogFollower follower(path, lookAtLog, HistorySizes{1, 16});
+    readAll(follower);
+    EXPECT_FALSE(follower.poll()) << "a look at a log that did not change found more to read";
+    EXPECT_TRUE(follower.history().done);
+
+    std::ofstream(path, std::ios::app | std::ios::binary) << "\n 42\n21.00\n 43\n";
+    readAll(follower);
+    EXPECT_EQ(follower.readings().size(), 2U);
+    EXPECT_EQ(follower.runProblems(), 0U);
+}
+
+// The looks of `writes`, each written to the log before the follower reads
+// all there is; the readings and problems it saw.
+struct Seen {
+    std::size_t readings;
+    std::uint64_t problems;
+    std::string lastProblem;  // "7: not a reading line: ..."
+};
+
+Seen followWrites(const std::string& path, const std::vector<std::string>& writes, HistorySizes sizes)
+{
+    writeWholeFile(path, "");
+    LogFollower follower(path, lookAtLog, sizes);
+    for (const std::string& bytes : writes) {
+        std::ofstream(path, std::ios::app | std::ios::binary) << bytes;
+        readAll(follower);
+    }
+    const auto& last = follower.lastProblem();
+    return {follower.readings().size(), follower.runProblems(),
+            last ? std::to_string(last->lineNumber) + ": " + last->message : ""};
+}
+
+// A history with a piece that holds no line but a hole's NUL bytes, or
+// nothing at all (the piece before read up to the last line end), or that
+// begins with a value line: the lines are read as the lines of the log they
+// are, a value line after a bad line as much a problem, in the same words,
+// as it is in the same looks without a history.
+TEST(HistoryLooks, APieceReadsItsLinesAsTheLogsWhereverItBegins)
+{
+    const std::string noise(7, '\xff');
+    const std::string nuls(23, '\0');
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes;
+        std::size_t readings;
+        std::uint64_t problems;
+    };
+    const Case cases[] = {
+        {"an empty last piece",
+         {"20.00\n 10\n" + noise + noise + ".0-\n ", "10\n" + noise + "21.00\n22.00\n 30\n"},
+         2,
+         3},
+        {"a piece of a hole alone",
+         {" 42\n20.00" + std::string(100, '\x90') + "\n" + nuls + "\n 11\n\n21.00\n 20\n"},
+         1,
+         3},
+        {"a piece that begins with a value out of range", {"1" + std::string(170, '\0') + ".09\n300\n"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir folder;
+        const Seen looks = followWrites(folder.file("looks.txt"), c.writes, {});
+        const Seen history = followWrites(folder.file("history.txt"), c.writes, HistorySizes{1, 16});
+        EXPECT_EQ(looks.readings, c.readings);
+        EXPECT_EQ(looks.problems, c.problems);
+        EXPECT_EQ(history.readings, looks.readings);
+        EXPECT_EQ(history.problems, looks.problems);
+        EXPECT_EQ(history.lastProblem, looks.lastProblem);
+    }
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -18,6 +19,7 @@
 #include "log_reading/number_format.h"
 #include "log_reading/reading_assembler.h"
 #include "log_view/log_follower.h"
+#include "read_all.h"
 #include "test_support/scratch_dir.h"
 
 namespace {
@@ -143,6 +145,7 @@ void expectSameColumns(const std::vector<IndexedReading>& got, const std::vector
 // them, and the sum of every temperature, as the log read line by line has them.
 void expectCountsAsTheLogSays(const LogFollower& follower, const LogTruth& truth)
 {
+    EXPECT_EQ(follower.status().runs, 1U);  // read on from where the history ended, not read anew
     ASSERT_EQ(follower.readings().size(), truth.readings.size());
     EXPECT_EQ(follower.runProblems(), truth.problems);
     ASSERT_TRUE(follower.lastProblem());
@@ -153,23 +156,6 @@ void expectCountsAsTheLogSays(const LogFollower& follower, const LogTruth& truth
         sum += r.hundredths;
     }
     EXPECT_EQ(follower.readings().totals().sum, sum);
-}
-
-// Polls until the follower has read all there is, as its loop does: at once
-// while there is more, after a moment while the history's threads read on.
-void readAll(LogFollower& follower)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (std::chrono::steady_clock::now() < giveUp) {
-        if (follower.poll()) {
-            continue;
-        }
-        if (follower.history().done) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "the log was never read to its end";
 }
 
 // Seldom, as in a monitor's log; and often enough that some of the pieces
@@ -292,6 +278,152 @@ TEST(LogStoreRenumbered, APieceThatHeldAReadingMoreThanItsOwnReaderFoundNumbersT
     }
     expectSameColumns(store.columnExtremes(0, store.size(), 1600),
                       searchedColumns(truth.readings, 0, store.size(), 1600), "the whole run");
+}
+
+// Readings numbered `first` on, as the monitor logs them, each with the
+// temperature line `temperature` and its number as its value: every one as
+// long as the next.
+std::string numberedReadings(std::uint64_t first, std::uint64_t count, const std::string& temperature = "20.00")
+{
+    std::string text;
+    char value[8];
+    for (std::uint64_t i = first; i < first + count; ++i) {
+        std::snprintf(value, sizeof value, "%3d\n", static_cast<int>(i % 256));
+        text += temperature + "\n" + value;
+    }
+    return text;
+}
+
+// Appends each write to the log in turn, with the follower reading all there
+// is after each; then every reading is read back from the log, block by block.
+void expectEveryBlockReadBack(const std::vector<std::string>& writes)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    writeWholeFile(path, "");
+    LogFollower follower(path);
+    std::string text;
+    for (const std::string& write : writes) {
+        append(path, write);
+        text += write;
+        readAll(follower);
+    }
+    const LogTruth truth = readLineByLine(text);
+    const ReadingStore& store = follower.readings();
+    ASSERT_EQ(store.size(), truth.readings.size());
+    EXPECT_EQ(follower.runProblems(), truth.problems);
+    expectSameReadings(store.readings(0, store.size()), truth.readings, 0, store.size());
+    expectSameColumns(store.columnExtremes(0, store.size(), 8192),
+                      searchedColumns(truth.readings, 0, store.size(), 8192), "the whole run", 8192);
+}
+
+// The last reading of each block of the store's: a value line cut there by
+// the end of what the follower read is the cut that matters.
+constexpr std::uint64_t kBlockReadings = ReadingStore::kBlockReadings;
+// How much of the log one look reads, a long log being read in looks of it.
+constexpr std::uint64_t kLookBytes = std::uint64_t{4} << 20;
+
+TEST(LogStoreCut, AValueLineTheWriterHasNotEndedYetAtABlockEdgeLeavesItsBlockReadable)
+{
+    // The monitor stopped between the value's digits and their line end.
+    expectEveryBlockReadBack(
+        {numberedReadings(0, kBlockReadings - 1) + "25.00\n 42", "\n" + numberedReadings(kBlockReadings, 10'000)});
+}
+
+TEST(LogStoreCut, ALookOfALongLogEndingBeforeAValueLinesEndAtABlockEdgeLeavesItsBlockReadable)
+{
+    // Written whole before the follower looks, shorter than a log read on
+    // every core: read in looks, the first of which ends just before the
+    // line end of a block's last reading. Readings of 10 and 11 bytes put
+    // that line end there.
+    const std::uint64_t blocks = (kLookBytes + 1) / (kBlockReadings * 10);
+    const std::uint64_t readings = blocks * kBlockReadings;
+    const std::uint64_t wide = kLookBytes + 1 - readings * 10;
+    ASSERT_LE(wide, readings);
+    const std::string text = numberedReadings(0, wide, "120.00") + numberedReadings(wide, readings - wide) +
+                             numberedReadings(readings, 20'000);
+    ASSERT_EQ(text[kLookBytes], '\n');
+    ASSERT_EQ(readLineByLine(text.substr(0, kLookBytes + 1)).readings.size(), readings);
+    expectEveryBlockReadBack({text});
+}
+
+TEST(LogStoreCut, ALogAppendedInPiecesCutAfterValueLinesAtBlockEdgesKeepsEveryBlockReadable)
+{
+    // As `cat big >> log_fac.txt` writes it, each write cut anywhere: here
+    // each just before the line end of a block's last reading.
+    const std::string text = numberedReadings(0, 100 * kBlockReadings + 77);
+    std::vector<std::string> writes;
+    std::size_t from = 0;
+    for (std::uint64_t block = 1; block <= 100; ++block) {
+        const std::size_t cut = block * kBlockReadings * 10 - 1;
+        writes.push_back(text.substr(from, cut - from));
+        from = cut;
+    }
+    writes.push_back(text.substr(from));
+    expectEveryBlockReadBack(writes);
+}
+
+// How many times the follower began to read its run's history on every
+// core, once what it has read is taken in and it has looked again and again.
+std::uint64_t historyStartsAfterLooks(LogFollower& follower, int looks)
+{
+    for (int look = 0; look < looks; ++look) {
+        if (!follower.poll()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return follower.history().starts;
+}
+
+TEST(LogStoreHistory, ALongLogWithNoLineEndIsReadOnceAndThenWaitedOn)
+{
+    // A hole (a file made long and never written), and a line that never ends.
+    const std::uint64_t size = std::uint64_t{40} << 20;
+    for (const char fill : {'\0', 'A'}) {
+        SCOPED_TRACE(fill == 'A' ? "'A' bytes" : "a hole");
+        ScratchDir dir;
+        const std::string path = dir.file("log_fac.txt");
+        if (fill == 'A') {
+            writeWholeFile(path, std::string(size, fill));
+        } else {
+            writeWholeFile(path, "");
+            std::filesystem::resize_file(path, size);
+        }
+        LogFollower follower(path);
+        EXPECT_EQ(historyStartsAfterLooks(follower, 200), 1U);
+        EXPECT_TRUE(follower.history().done);
+        EXPECT_EQ(follower.history().bytesRead, size);
+        EXPECT_EQ(follower.readings().size(), 0U);
+    }
+}
+
+TEST(LogStoreHistory, PiecesWithNoLineStartNearTheirStartCostNoSecondRead)
+{
+    // Twenty lines that are no readings, each long enough to run across the
+    // place where a piece of the history would start, so that the piece
+    // before reads on over it; the readings after them numbered right the
+    // first time.
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    std::mt19937 random(12);
+    std::string text;
+    for (std::uint64_t line = 1; line <= 20; ++line) {
+        const std::uint64_t pieceStart = line * 4 * kHistoryPieceBytes;
+        while (text.size() + 7000 < pieceStart) {
+            text += writeLog(random, 50, 4000);
+        }
+        text += std::string(12'000, '7') + "\n";
+    }
+    while (text.size() < std::uint64_t{21} * 4 * kHistoryPieceBytes) {
+        text += writeLog(random, 50, 4000);
+    }
+    writeWholeFile(path, text);
+    LogFollower follower(path);
+    ASSERT_TRUE(follower.poll());
+    EXPECT_FALSE(follower.history().done);
+    readAll(follower);
+    EXPECT_EQ(follower.history().starts, 1U);
+    ASSERT_NO_FATAL_FAILURE(expectCountsAsTheLogSays(follower, readLineByLine(text)));
 }
 
 TEST(LogStoreOffsets, ReadingsPastFourGigabytesOfTheLogAreReadBackFromWhereTheyAre)

@@ -116,9 +116,10 @@ class ScratchDir:
 
 class LogView:
     """The real log-view on `log`, on 127.0.0.1 and a free port unless
-    `arguments` name one; `descriptors` limits how many it may hold open."""
+    `arguments` name one; `descriptors` limits how many it may hold open;
+    `environment` is its environment, when not log-view's own."""
 
-    def __init__(self, log, *arguments, cwd=None, command=None, descriptors=None):
+    def __init__(self, log, *arguments, cwd=None, command=None, descriptors=None, environment=None):
         argv = command or [LOG_VIEW]
         port = [] if "--port" in arguments else ["--port", "0"]  # an option given twice is wrong usage
 
@@ -129,7 +130,7 @@ class LogView:
         # A log's name is bytes, and log-view says it as they are: those that
         # are no UTF-8 come back as os.fsdecode gives them.
         self.process = subprocess.Popen(argv + [*port, *arguments, log], cwd=cwd, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True,
+                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=environment, text=True,
                                         errors="surrogateescape", preexec_fn=limit if descriptors else None)
         self.address = self.process.stdout.readline().strip()
         if not self.address.startswith("http://"):

@@ -41,6 +41,11 @@ CASES = [
     ("CR LF mixed in", b"20.00\r\n 10\n21.00\n 20\r\n22.00\r\n 30\r\n", WHOLE),
     ("a cut line followed by NULs", lines(WHOLE) + b"23.4" + nuls(4096), WHOLE),
     ("a last value followed by NULs", lines(WHOLE) + b"23.00\n 40" + nuls(300), WHOLE + [(2300, 40)]),
+    ("a Windows line of NULs", lines(WHOLE[:1], "\r\n") + nuls(2) + b"\r\n" + lines(WHOLE[1:], "\r\n"), WHOLE),
+    ("NULs before a carriage return", lines(WHOLE, "\r\n") + b"23.00\r\n 40" + nuls(1) + b"\r\n",
+     WHOLE + [(2300, 40)]),
+    ("NULs after a carriage return", lines(WHOLE, "\r\n") + b"23.00\r" + nuls(3) + b"\n 40\r" + nuls(2) + b"\n",
+     WHOLE + [(2300, 40)]),
 ]
 
 

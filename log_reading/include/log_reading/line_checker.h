@@ -52,6 +52,10 @@ public:
     std::uint64_t lineNumber() const { return lineNumber_; }
     // True between a temperature line and its value line.
     bool expectingValue() const { return expectingValue_; }
+    // True when the first line was a value line, taken as the rest of a
+    // reading (HeadlessValue) or refused as out of range: a line that only
+    // a log's first line is read as.
+    bool valueFirst() const { return valueFirst_; }
 
 private:
     CheckedLine checkTemperature(std::string_view line, const ReadingLine& reading);
@@ -60,6 +64,7 @@ private:
     std::uint64_t lineNumber_ = 0;
     bool expectingValue_ = false;
     bool checkedAny_ = false;
+    bool valueFirst_ = false;
 };
 
 namespace detail {

@@ -13,11 +13,14 @@ namespace log_reading {
 // NUL bytes at either end of a line are no part of it: the monitor never
 // writes one, and a run of them is a hole in the file (what a crash or a power
 // cut leaves where the writing stopped, or a log emptied under a writer that
-// went on at its old offset).
+// went on at its old offset). A line's end is its "\n" or, in a log from
+// Windows, its "\r\n", so NUL bytes just before that "\r" or between it and
+// the "\n" are at the line's end too: "23.50\0\r\0\n" is "23.50\r", and
+// "\0\r\n" is a hole, as "\0\n" is.
 struct SplitLine {
     std::string_view text;      // for a line too long, only its first maxLineLength bytes
     bool tooLong = false;       // longer than maxLineLength, NUL bytes at its ends not counted
-    bool onlyNulBytes = false;  // nothing between two line ends but NUL bytes: a hole, no line
+    bool onlyNulBytes = false;  // nothing between two line ends but NUL bytes (and a "\r"): a hole, no line
 };
 
 class LineSplitter {
@@ -43,15 +46,25 @@ public:
 
     // The NUL bytes left out of lines since the start (or the last reset),
     // those after the last line end included.
-    std::uint64_t nulBytes() const { return nulBytes_ + leadingNuls_ + trailingNuls_; }
+    std::uint64_t nulBytes() const { return nulBytes_ + leadingNuls_ + heldNuls_ + nulsAfterCarriageReturn_; }
 
     // Forgets the line being gathered, for a stream that starts again.
     void reset();
 
 private:
     // Adds `piece` (holding no line end) to the line being gathered, up to
-    // the bound, holding back NUL bytes at its ends.
+    // the bound, holding back NUL bytes at its ends and a "\r" among them.
     void gather(std::string_view piece);
+    // `piece` after the held back bytes: NUL bytes, then a "\r", then NUL
+    // bytes, with other bytes before it or not.
+    void gatherCarriageReturn(std::string_view piece, std::size_t carriageReturn);
+    // More NUL bytes after the last byte held or kept.
+    void holdNuls(std::uint64_t count);
+    // What was held back has other bytes after it: it is inside the line
+    // after all, and makes it no reading line.
+    void releaseHeld();
+    // The same for a held "\r" and the NUL bytes before it only.
+    void keepHeldCarriageReturn();
     void keep(std::string_view text);
     void keepNuls(std::uint64_t count);
     // The line gathered, now that its line end has come.
@@ -59,18 +72,28 @@ private:
     void startLine();
 
     std::size_t maxLineLength_;
+    // The line's bytes kept so far; when carriageReturnHeld_, its last byte
+    // is that "\r", held beyond the bound.
     std::string pending_;
     std::size_t droppedBytes_ = 0;
-    std::uint64_t leadingNuls_ = 0;   // NUL bytes before the line's first other byte
-    std::uint64_t trailingNuls_ = 0;  // NUL bytes after its last other byte so far
-    std::uint64_t nulBytes_ = 0;      // of the lines already ended
+    std::uint64_t leadingNuls_ = 0;  // NUL bytes before the line's first other byte
+    std::uint64_t heldNuls_ = 0;     // after its last other byte so far, or before a held "\r"
+    bool carriageReturnHeld_ = false;
+    std::uint64_t nulsAfterCarriageReturn_ = 0;
+    std::uint64_t nulBytes_ = 0;  // of the lines already ended
 };
 
 namespace detail {
 
-inline bool endsInNul(std::string_view piece)
+// Whether a line has NUL bytes at its ends, before or after a last "\r".
+inline bool hasNulsAtItsEnds(std::string_view piece)
 {
-    return !piece.empty() && (piece.front() == '\0' || piece.back() == '\0');
+    if (piece.empty()) {
+        return false;
+    }
+    // The byte before a last "\r", or the last byte when there is none.
+    const std::size_t textEnd = piece.size() - (piece.back() == '\r' && piece.size() > 1 ? 1 : 0);
+    return piece.front() == '\0' || piece.back() == '\0' || piece[textEnd - 1] == '\0';
 }
 
 }  // namespace detail
@@ -86,14 +109,18 @@ void LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
         }
         const std::string_view piece = bytes.substr(0, end);
         bytes.remove_prefix(end + 1);
-        if (leadingNuls_ == 0 && !hasTail() && piece.size() <= maxLineLength_ && !detail::endsInNul(piece)) {
-            // The common case, a whole line inside one block: no copy.
-            onLine(SplitLine{piece, false, false});
-            continue;
+        // The common case, a whole line inside one block: no copy.
+        const bool whole =
+            leadingNuls_ == 0 && !hasTail() && piece.size() <= maxLineLength_ && !detail::hasNulsAtItsEnds(piece);
+        if (!whole) {
+            gather(piece);
         }
-        gather(piece);
-        onLine(gatheredLine());
-        startLine();
+        // One call of onLine, inlined once, keeps this loop small: a second
+        // one made it a fifth slower (bench-parse).
+        onLine(whole ? SplitLine{piece, false, false} : gatheredLine());
+        if (!whole) {
+            startLine();
+        }
     }
 }
 

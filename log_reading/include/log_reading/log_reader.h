@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +51,12 @@ public:
 LogError cannotOpenLog(const std::string& path);
 
 TemperatureLog readLog(const std::string& path);
+
+// The log at `path` (its UTF-8 name) opened to read its bytes as they are.
+// Throws LogError: "<path>: cannot open the log: <why>". The open of a FIFO waits
+// for its writer, and a signal the program handles may cut that wait short:
+// the open is then made again.
+std::ifstream openLogFile(const std::string& path);
 
 // `name` is what error messages call the log. It is read in blocks, so a
 // line too long is refused before the rest of it is read.

@@ -3,7 +3,9 @@
 // readings. The user guide's "What a reading is" (docs/log-plot.md) says it in words:
 // - a reading is a temperature line followed by its value line;
 // - NUL bytes at the ends of a line are a hole in the file, no part of the
-//   line, and a line of them alone is no line (line_splitter.h);
+//   line, and a line of them alone is no line (line_splitter.h); before the
+//   "\r" of a "\r\n" line end or after it alike, so that a log from Windows
+//   reads as its LF twin does;
 // - a temperature line whose value line has not come (the last line of a run
 //   that ended inside a reading, or of a log being written) is no reading yet;
 // - a value line before any other line is the rest of a reading whose
@@ -82,6 +84,8 @@ public:
     std::optional<LeftOutLine> loneTemperature() const;
     // A value line that came first, left out.
     const std::optional<LeftOutLine>& headlessValue() const { return headlessValue_; }
+    // Whether the first line was a value line, left out or refused as out of range (LineChecker::valueFirst).
+    bool valueFirst() const { return checker_.valueFirst(); }
 
     // For a log that starts again from its first line.
     void reset() { *this = ReadingAssembler(); }

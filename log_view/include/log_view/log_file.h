@@ -22,6 +22,9 @@ struct FileIdentity {
 // How much of the log's start every look reads too: a log emptied and written
 // again between two looks, past where the last look got to, shows by its start.
 constexpr std::size_t kLogHeadBytes = 64;
+// How much of what the follower read last it reads again, just before where
+// it got to: a log emptied and written again with the same start shows there.
+constexpr std::size_t kLogSeamBytes = 64;
 
 // What `LogLook::unreadable` says of a file that is plainly no log, in the
 // same words on every system.

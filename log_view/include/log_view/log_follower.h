@@ -1,6 +1,17 @@
 // Follows the log as the monitor writes it: reads what was added since the
 // last look, notices a log emptied, replaced or removed, and keeps the
 // readings of the current run.
+//
+// Threads: a follower and everything it holds (its store, its history
+// reader) belong to one thread, the server's event loop: FollowLoop calls
+// poll() there, and what reads its status, readings and notices does so on
+// that thread too, between two polls; another thread reads readings back
+// only from a frozen copy (frozenReadings()), made on this one. A poll reads
+// at most a few MB of the log, or takes in for a few milliseconds the pieces
+// that the history reader's threads have read (history_reader.h). It waits
+// for those threads only to end a history early (a new run, or the history
+// read anew from a piece), until each has read the piece it is on: a
+// millisecond or two.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "log_reading/line_splitter.h"
 #include "log_view/follow_status.h"
@@ -33,11 +45,26 @@ struct HistoryProgress {
     std::uint64_t bytesRead;
     std::uint64_t bytesTotal;
     bool done;
+    // How often this run's history was begun: once for a long log, and once
+    // more for each piece that, read again in order, held another count of
+    // readings than its own reader found.
+    std::uint64_t starts;
+};
+
+// When a log already there as a run starts is read on every core, and in
+// what pieces. A test or a fuzz target makes both small, so that a short log
+// is read that way too.
+struct HistorySizes {
+    // A log at least this long is read on every core; a shorter one takes a
+    // few looks.
+    std::uint64_t fromBytes = std::uint64_t{32} << 20;
+    // A piece is about this long: a millisecond or two of one thread's work.
+    std::uint64_t pieceBytes = std::uint64_t{512} << 10;
 };
 
 class LogFollower {
 public:
-    explicit LogFollower(std::string path, LookAtLog lookAt = lookAtLog);
+    explicit LogFollower(std::string path, LookAtLog lookAt = lookAtLog, HistorySizes historySizes = {});
     LogFollower(const LogFollower&) = delete;
     LogFollower& operator=(const LogFollower&) = delete;
     ~LogFollower();
@@ -93,20 +120,27 @@ private:
     void startRun(std::string notice);
     void logGone();
     bool sameStart() const;
-    void takeLines(const std::string& bytes, std::uint64_t base);
+    bool sameSeam(std::size_t seam) const;
+    void takeLines(std::string_view bytes, std::uint64_t base);
     void take(LineOutcome outcome, std::uint64_t lineEnd);
+    void addReading(std::uint64_t end);
     void noteProblem(std::uint64_t lineNumber, const std::string& message);
 
     std::string path_;
     LookAtLog lookAt_;
+    HistorySizes historySizes_;
     log_reading::LineSplitter splitter_;
     LogLineReader reader_;
     std::uint64_t lineBase_ = 0;        // lines before those reader_ counted
     std::uint64_t lastReadingEnd_ = 0;  // where in the log the line after the last reading starts
+    // The last reading was a value line with no line end yet, taken whole:
+    // lastReadingEnd_ moves past that line end once it is read.
+    bool valueLineEndDue_ = false;
     RunSource source_{*this};
     ReadingStore store_{source_};
     std::unique_ptr<HistoryReader> history_;
     std::uint64_t historyBytes_ = 0;
+    std::uint64_t historyStarts_ = 0;
     FollowStatus status_;
     LogLook look_;
     // The file this run reads; kept while it cannot be opened for a moment,
@@ -114,6 +148,8 @@ private:
     std::optional<FileIdentity> identity_;
     std::uint64_t offset_ = 0;
     std::string runHead_;  // the start of this run's log, as far as it has been read
+    // The last bytes read, up to kLogSeamBytes, which end at offset_.
+    std::string runSeam_;
     std::string runNotice_;
     std::string runCause_;  // why this run started: the notice again once a brief failure is over
     std::optional<LineProblem> lastProblem_;

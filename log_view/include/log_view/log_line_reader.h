@@ -32,9 +32,10 @@ public:
     const std::string& problem() const { return assembler_.problem(); }
     // True between a temperature line and the value line that completes it.
     bool awaitingValue() const { return assembler_.loneTemperature().has_value(); }
-    // True once a value line that came first was left out: one that begins a
-    // piece of a log read apart was no first line of the log.
-    bool leftOutHeadlessValue() const { return assembler_.headlessValue().has_value(); }
+    // True when the first line was a value line, left out as the rest of a
+    // reading or refused as out of range: one that begins a piece of a log
+    // read apart was no first line of the log, and reads otherwise there.
+    bool tookValueFirst() const { return assembler_.valueFirst(); }
     // The number of the line last taken, 1 for the first.
     std::uint64_t lineNumber() const { return assembler_.lineNumber(); }
 
