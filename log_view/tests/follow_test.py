@@ -264,10 +264,11 @@ class FollowTest(LogViewTestCase):
         self.assertEqual(view.request("/log.csv")[2], expected_csv(readings))
 
     def test_a_long_log_is_read_whole_with_as_many_threads_as_can_be_had(self):
-        # Long enough to be read on every core. log-view is given the threads
-        # it starts with, then none, one, two or three more (the shim refuses
-        # the rest): the history's and the zoom's, whose columns are read
-        # back on threads of their own too.
+        # Long enough to be read on every core. log-view is given no thread
+        # at all, then one more at a time up to three beyond those it starts
+        # with (the shim refuses the rest): the read-back workers', the
+        # history's and the zoom's, whose columns are read on threads of
+        # their own too. Whatever it is refused, it answers the same.
         shim = os.environ.get("LOG_VIEW_THREAD_REFUSAL", "")
         self.assertTrue(os.path.isfile(shim), f"the thread refusal shim not given (LOG_VIEW_THREAD_REFUSAL): {shim!r}")
         short = self.dir.file("short.txt")
@@ -286,12 +287,12 @@ class FollowTest(LogViewTestCase):
         view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
         every_thread = view.json(zoom)
         view.stop()
-        for more in range(4):
-            with self.subTest(threads_beyond_those_at_start=more):
+        for allowed in range(threads_at_start + 4):
+            with self.subTest(threads_allowed=allowed):
                 # ASan, in a sanitized build, would refuse to run after a library preloaded before it.
                 options = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
                 view = self.start_log_view(environment=dict(os.environ, LD_PRELOAD=shim, ASAN_OPTIONS=options,
-                                                            LOG_VIEW_TEST_THREADS=str(threads_at_start + more)))
+                                                            LOG_VIEW_TEST_THREADS=str(allowed)))
                 view.wait_for_status(lambda s: s["history"]["done"] and s["count"] == count, timeout=60)
                 self.assertEqual(view.json(zoom), every_thread)
                 status, error = view.stop()
