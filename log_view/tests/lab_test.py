@@ -512,7 +512,7 @@ class ManyBrowsersTest(LogViewTestCase):
                 page["errors"] = [entry["message"] for entry in driver.get_log("browser")
                                   if entry["level"] == "SEVERE"]
                 found[i] = page
-            except Exception as error:  # noqa: B902 - whatever stopped it is the answer
+            except Exception as error:  # whatever stopped it is this browser's answer
                 found[i] = f"{type(error).__name__}: {error}"
 
         def close_all():
