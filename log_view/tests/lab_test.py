@@ -446,6 +446,125 @@ class BrowserLoginTest(LogViewTestCase):
         self.assertEqual(protocol, "h2")
 
 
+# What a browser's page shows once loaded: every script and style sheet it
+# asked for, as the server sent it, the chart drawn, the count, and whether
+# the page itself says it did not load whole.
+READ_LOADED_PAGE = """
+const drawn = () => {
+  const chart = window.logView.chart();
+  const canvas = chart.ctx.canvas;
+  const box = chart.bbox;
+  const pixels = chart.ctx.getImageData(box.left, box.top, box.width, box.height).data;
+  const hex = getComputedStyle(document.documentElement).getPropertyValue("--temperature").trim();
+  const rgb = [1, 3, 5].map(i => parseInt(hex.slice(i, i + 2), 16));
+  let count = 0;
+  for (let i = 0; i < pixels.length; i += 4) {
+    if (rgb.every((c, k) => Math.abs(pixels[i + k] - c) < 40)) count++;
+  }
+  return count;
+};
+const path = name => new URL(name).pathname;
+return {count: document.getElementById("count").textContent,
+        failed: document.getElementById("page-failed") !== null,
+        sheets: Array.from(document.styleSheets, sheet => [path(sheet.href), sheet.cssRules.length > 0]),
+        assets: performance.getEntriesByType("resource").filter(entry => /[.](js|css)$/.test(path(entry.name)))
+          .map(entry => [path(entry.name), entry.responseStatus, entry.decodedBodySize]).sort(),
+        temperaturePixels: window.logView ? drawn() : 0};
+"""
+
+
+class ManyBrowsersTest(LogViewTestCase):
+    """Browsers opening the page all at once, each in a thread of its own:
+    every one loads it whole, through the proxy and straight from one
+    address alike."""
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(os.access(CHROMIUM, os.X_OK), CHROMIUM)
+        self.write_log(reading_lines(SAMPLE))
+
+    def served(self, get_asset, names):
+        """Each asset's size as the server sends it to one client alone."""
+        sizes = {}
+        for name in names:
+            status, _, body = get_asset(name)
+            self.assertEqual(status, 200, name)
+            sizes[name] = len(body)
+        return sizes
+
+    def open_at_once(self, count, address, flags=()):
+        """What `count` browsers, started and sent to `address` at once, each
+        found on its page once it showed the log's readings (or the error
+        that stopped it), and what each wrote to its console."""
+        found = [None] * count
+        drivers = [None] * count
+        closing = threading.Lock()  # guards drivers against cleanup while threads still start them
+
+        def open_one(i):
+            try:
+                driver = new_browser(extra_flags=flags)
+                with closing:
+                    drivers[i] = driver
+                driver.get(address)
+                wait_for("the page to show the log's readings", lambda: driver.find_element("id", "count").text,
+                         lambda text: text == "5 readings", timeout=STEP_TIMEOUT_S * 3)
+                page = driver.execute_script(READ_LOADED_PAGE)
+                page["errors"] = [entry["message"] for entry in driver.get_log("browser")
+                                  if entry["level"] == "SEVERE"]
+                found[i] = page
+            except Exception as error:  # whatever stopped it is this browser's answer
+                found[i] = f"{type(error).__name__}: {error}"
+
+        def close_all():
+            with closing:
+                for driver in drivers:
+                    if driver is not None:
+                        close_browser(driver)
+        threads = [threading.Thread(target=open_one, args=(i,)) for i in range(count)]
+        self.addCleanup(close_all)
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        return found
+
+    def check_all_whole(self, found, sizes):
+        whole = {"count": "5 readings", "failed": False,
+                 "sheets": [["/uPlot.min.css", True], ["/style.css", True]],
+                 "assets": sorted([name, 200, size] for name, size in sizes.items()), "errors": []}
+        for i, page in enumerate(found):
+            with self.subTest(browser=i):
+                self.assertIsInstance(page, dict, page)
+                self.assertGreater(page.pop("temperaturePixels"), 0, "the chart is not drawn")
+                self.assertEqual(page, whole)
+
+    # Every script and style sheet the page loads (the live stream's worker
+    # is fetched by the browser's worker, not the page).
+    ASSETS = ["/uPlot.min.css", "/style.css", "/uPlot.iife.min.js", "/app.js", "/axis_ticks.js", "/chart.js",
+              "/figures.js", "/live_stream.js", "/page_state.js", "/picture.js", "/time_marks.js", "/zoom_input.js"]
+
+    def test_twenty_browsers_at_once_through_the_proxy_all_load_the_page_whole(self):
+        token = "many-browsers-token-0123456789"
+        path = self.dir.file("token")
+        with open(path, "w") as file:
+            file.write(token + "\n")
+        os.chmod(path, 0o600)
+        view = self.start_log_view("--trusted-proxy", "127.0.0.1", "--token-file", path)
+        proxy = TlsProxy(self.dir.path, view.port, ADDRESS, free_lab_port(), QUALIFIED_NAME, NAME)
+        self.addCleanup(proxy.stop)
+        sizes = self.served(lambda name: proxy.get(name, bearer(token)), self.ASSETS)
+        found = self.open_at_once(20, f"https://{QUALIFIED_NAME}:{proxy.port}/?token={token}",
+                                  [f"--ignore-certificate-errors-spki-list={proxy.spki_hash()}"])
+        self.check_all_whole(found, sizes)
+
+    def test_ten_browsers_at_once_from_one_address_all_load_the_page_whole(self):
+        view = self.start_log_view("--bind", ADDRESS)
+        login = {"Host": f"{NAME}:{view.port}", **bearer(view.token)}
+        sizes = self.served(lambda name: get(ADDRESS, view.port, name, login), self.ASSETS)
+        found = self.open_at_once(10, f"http://{NAME}:{view.port}/?token={view.token}")
+        self.check_all_whole(found, sizes)
+
+
 def setUpModule():
     set_up_the_lab()
 

@@ -242,6 +242,47 @@ TEST_F(LogViewExe, RefusesASerialPortOrAFolderWithoutOpeningIt)
     }
 }
 
+// Wine shows a file's permission bits as its access list: the owner's, and
+// Everyone's for the bits of others (the group's it leaves out). A token
+// that Everyone may read or change is refused, naming who and the fix; one
+// only its owner may is used.
+TEST_F(LogViewExe, RefusesATokenFileThatOthersMayReadOrChange)
+{
+    const std::string token = "wine-token-0123456789";
+    const std::string file = work_.file("token");
+    std::ofstream(file) << token << "\n";
+    appendToFile(work_.file("log_fac.txt"), "");
+    for (const std::filesystem::perms others :
+         {std::filesystem::perms::others_read, std::filesystem::perms::others_write,
+          std::filesystem::perms::others_all}) {
+        SCOPED_TRACE(static_cast<int>(others));
+        std::filesystem::permissions(file,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | others);
+        const ProgramEnd end =
+            runProgram(ProgramStart{{tools().wine, exe(), "--port", "0", "--token-file", "token", "log_fac.txt"},
+                                    work_.path(),
+                                    utf8Environment()},
+                       kStartWaitMs);
+        EXPECT_EQ(end.exitStatus, 1);
+        EXPECT_EQ(end.out, "");
+        EXPECT_NE(end.err.find("log-view: token: others may read it (Everyone may); "
+                               "icacls \"token\" /inheritance:r /grant:r %USERNAME%:F"),
+                  std::string::npos)
+            << end.err;
+        EXPECT_EQ(end.err.find(token), std::string::npos) << end.err;
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    RunningProgram program(ProgramStart{
+        {tools().wine, exe(), "--port", "0", "--token-file", "token", "log_fac.txt"}, work_.path(), utf8Environment()});
+    ASSERT_TRUE(program.waitForOutput("/\r\n", kStartWaitMs)) << program.outputSoFar();
+    const std::string start = "http://127.0.0.1:";
+    ASSERT_EQ(program.outputSoFar().rfind(start, 0), 0U) << program.outputSoFar();
+    const int port = std::stoi(program.outputSoFar().substr(start.size()));
+    EXPECT_EQ(httpGet(port, "/api/status").rfind("HTTP/1.1 401 ", 0), 0U);
+    EXPECT_EQ(httpGet(port, "/?token=" + token).rfind("HTTP/1.1 200 ", 0), 0U);
+    stop(program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
