@@ -2,6 +2,8 @@
 // what a route answers from the compiled-in page does not depend on its bytes.
 #include "web_assets.h"
 
+namespace log_view {
+
 namespace {
 
 const unsigned char kPage[] = "<!doctype html><title>log-view</title>";
@@ -10,3 +12,5 @@ const unsigned char kPage[] = "<!doctype html><title>log-view</title>";
 
 const WebAsset kWebAssets[] = {{"/", "text/html; charset=utf-8", kPage, sizeof kPage - 1}};
 const std::size_t kWebAssetCount = sizeof kWebAssets / sizeof kWebAssets[0];
+
+}  // namespace log_view

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+namespace board_sim {
+
 namespace {
 
 // A file is held whole before it is sent; anything larger is taken for a
@@ -54,3 +56,5 @@ std::vector<std::uint8_t> readBytesFile(const std::string& path)
     }
     return bytes;
 }
+
+}  // namespace board_sim

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace board_sim {
+
 void DeviceLink::make(const std::string& path, const std::string& device)
 {
     if (path.empty()) {
@@ -37,3 +39,5 @@ void DeviceLink::remove()
     }
     path_.clear();
 }
+
+}  // namespace board_sim

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace board_sim {
+
 class DeviceLink {
 public:
     DeviceLink() = default;
@@ -22,3 +24,5 @@ private:
     std::string path_;
     std::string device_;
 };
+
+}  // namespace board_sim

@@ -19,6 +19,8 @@
 #include "tool_arguments/program_shell.h"
 #include "version/project_version.h"
 
+namespace board_sim {
+
 namespace {
 
 constexpr tool_arguments::Program kProgram = {"board-sim", kUsage, kProjectVersion};
@@ -133,6 +135,8 @@ void runBoard(const Options& options)
 
 }  // namespace
 
+}  // namespace board_sim
+
 int main(int argc, char** argv)
 {
     // Before the pty is opened: with standard output closed it would take
@@ -140,5 +144,5 @@ int main(int argc, char** argv)
     if (!openMissingStandardDescriptors()) {
         return EXIT_FAILURE;
     }
-    return tool_arguments::toolMain(kProgram, argc, argv, parseOptions, runBoard);
+    return tool_arguments::toolMain(board_sim::kProgram, argc, argv, board_sim::parseOptions, board_sim::runBoard);
 }

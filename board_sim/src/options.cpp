@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace board_sim {
+
 const char kUsage[] =
     "Usage: board-sim [--link PATH] [--hex BYTES | --file FILE | [--rate N] [--count N] [--seed N] [--decimals D]]\n"
     "Play the temperature board on a new pseudo-terminal. The first line printed is\n"
@@ -243,3 +245,5 @@ Options parseOptions(int count, const char* const* arguments)
     options.showVersion = given.showVersion;
     return options;
 }
+
+}  // namespace board_sim

@@ -9,6 +9,8 @@
 #include "decimal_places.h"
 #include "tool_arguments/tool_arguments.h"
 
+namespace board_sim {
+
 struct Options {
     std::string linkPath;                            // empty: no symlink
     std::optional<std::vector<std::uint8_t>> bytes;  // --hex: these bytes, not generated readings
@@ -27,3 +29,5 @@ extern const char kUsage[];
 // tool_arguments::UsageError, saying what is wrong, when they make no sense;
 // a --file is only named here, and read when the board runs.
 Options parseOptions(int count, const char* const* arguments);
+
+}  // namespace board_sim

@@ -5,6 +5,8 @@
 
 #include "reading_format/wire_record.h"
 
+namespace board_sim {
+
 namespace {
 
 constexpr double kLowestTemperature = 20.0;
@@ -57,3 +59,5 @@ reading_format::RecordBytes ReadingGenerator::next()
     value_ = std::clamp(value_ + valueStep(random_), 0, kHighestValue);
     return reading_format::recordBytes(temperatureWord(temperature_, nextPlaces()), static_cast<std::uint8_t>(value_));
 }
+
+}  // namespace board_sim

@@ -9,6 +9,8 @@
 #include "decimal_places.h"
 #include "reading_format/wire_record.h"
 
+namespace board_sim {
+
 class ReadingGenerator {
 public:
     ReadingGenerator(std::uint32_t seed, DecimalPlaces places);
@@ -26,3 +28,5 @@ private:
     int value_;
     unsigned readingCount_ = 0;
 };
+
+}  // namespace board_sim

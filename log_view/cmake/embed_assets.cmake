@@ -26,6 +26,8 @@ endforeach()
 file(WRITE ${OUTPUT}.new "// Generated at build time from the page's files; do not edit.
 #include \"web_assets.h\"
 
+namespace log_view {
+
 namespace {
 
 ${arrays}
@@ -34,5 +36,7 @@ ${arrays}
 const WebAsset kWebAssets[] = {
 ${table}};
 const std::size_t kWebAssetCount = ${index};
+
+}  // namespace log_view
 ")
 file(RENAME ${OUTPUT}.new ${OUTPUT})

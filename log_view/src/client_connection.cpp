@@ -7,6 +7,8 @@
 #include <sstream>
 #include <utility>
 
+namespace log_view {
+
 namespace {
 
 // How often a pending write looks at what the client has taken in.
@@ -190,3 +192,5 @@ void closeStream(boost::beast::tcp_stream& stream)
 {
     closeSocket(stream.socket());
 }
+
+}  // namespace log_view

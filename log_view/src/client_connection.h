@@ -19,6 +19,8 @@
 
 #include "routes.h"
 
+namespace log_view {
+
 // A client that takes in nothing of what was sent to it for this long, while
 // more waits for it, is dropped. Bytes the kernel holds for the client do
 // not count as taken in: a slow but steady reader is never cut, however
@@ -163,3 +165,5 @@ std::string headerText(const HttpResponse& response);
 // dropped: the client is gone either way.
 void closeSocket(boost::asio::ip::tcp::socket& socket);
 void closeStream(boost::beast::tcp_stream& stream);
+
+}  // namespace log_view

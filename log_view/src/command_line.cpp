@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+namespace log_view {
+
 const char kUsage[] = "Usage: log-view [options] [LOG]\n"
                       "Follow a temperature log written by the monitor and serve a live chart of it.\n"
                       "\n"
@@ -101,3 +103,5 @@ Options parseCommandLine(int count, const char* const* arguments)
     options.showVersion = given.showVersion;
     return options;
 }
+
+}  // namespace log_view

@@ -6,6 +6,8 @@
 
 #include "tool_arguments/tool_arguments.h"
 
+namespace log_view {
+
 struct Options {
     std::string logPath = "log_fac.txt";
     std::string bindAddress = "127.0.0.1";
@@ -24,3 +26,5 @@ extern const char kUsage[];
 
 // `arguments` are argv without the program name.
 Options parseCommandLine(int count, const char* const* arguments);
+
+}  // namespace log_view

@@ -3,6 +3,8 @@
 #include "log_reading/number_format.h"
 #include "text_format.h"
 
+namespace log_view {
+
 using log_reading::appendHundredths;
 
 const char kCsvHeader[] = "reading,temperature,value\r\n";
@@ -19,3 +21,5 @@ void appendCsvRows(std::string& out, const ReadingStore& store, std::uint64_t be
         out += "\r\n";
     }
 }
+
+}  // namespace log_view

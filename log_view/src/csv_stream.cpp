@@ -8,6 +8,8 @@
 
 #include "log_view/csv_rows.h"
 
+namespace log_view {
+
 namespace beast = boost::beast;
 namespace net = boost::asio;
 
@@ -139,3 +141,5 @@ void streamCsv(beast::tcp_stream stream, ClientSlot slot, const LogFollower& fol
 {
     std::make_shared<CsvStream>(std::move(stream), std::move(slot), follower, readBack, readings)->start(header);
 }
+
+}  // namespace log_view

@@ -6,6 +6,8 @@
 
 #include "log_view/live_json.h"
 
+namespace log_view {
+
 namespace beast = boost::beast;
 namespace net = boost::asio;
 
@@ -178,3 +180,5 @@ void EventHub::startHeartbeat()
         }
     });
 }
+
+}  // namespace log_view

@@ -11,6 +11,8 @@
 #include "log_view/log_follower.h"
 #include "log_view/time_marks.h"
 
+namespace log_view {
+
 class EventClient;
 
 // The pages listening for live updates; each is sent what changed when it
@@ -34,3 +36,5 @@ private:
     boost::asio::steady_timer heartbeat_;
     std::vector<std::shared_ptr<EventClient>> clients_;
 };
+
+}  // namespace log_view

@@ -1,5 +1,7 @@
 #include "follow_loop.h"
 
+namespace log_view {
+
 namespace {
 
 // Well inside the quarter of a second a new line may take to reach the page,
@@ -88,3 +90,5 @@ void FollowLoop::lookAgainIn(std::chrono::milliseconds delay)
         }
     });
 }
+
+}  // namespace log_view

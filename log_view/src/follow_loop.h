@@ -12,6 +12,8 @@
 #include "log_view/log_follower.h"
 #include "log_view/time_marks.h"
 
+namespace log_view {
+
 class FollowLoop {
 public:
     FollowLoop(boost::asio::io_context& io, LogFollower& follower, TimeMarks& arrivals, std::function<void()> onChange);
@@ -31,3 +33,5 @@ private:
     boost::asio::steady_timer timer_;
     std::function<void()> onChange_;
 };
+
+}  // namespace log_view

@@ -8,6 +8,8 @@
 #include "log_reading/piece_start.h"
 #include "parallel_tasks/run_tasks.h"
 
+namespace log_view {
+
 namespace {
 
 // How far past a piece's nominal start its first temperature line is looked
@@ -273,3 +275,5 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, Scratch& scratch) const
     piece.whole = log_->read(piece.end - seam, static_cast<std::size_t>(seam), piece.seam);
     return piece;
 }
+
+}  // namespace log_view

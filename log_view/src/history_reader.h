@@ -26,6 +26,8 @@
 #include "log_view/log_line_reader.h"
 #include "log_view/reading_store.h"
 
+namespace log_view {
+
 // One piece of the log, read.
 struct HistoryPiece {
     std::uint64_t begin = 0;  // its bytes: whole lines from begin to end
@@ -123,3 +125,5 @@ private:
 
     std::thread first_;
 };
+
+}  // namespace log_view

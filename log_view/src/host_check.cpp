@@ -8,6 +8,8 @@
 
 #include "log_view/listen_options.h"
 
+namespace log_view {
+
 namespace net = boost::asio;
 
 namespace {
@@ -117,3 +119,5 @@ bool HostCheck::allowsForwarded(std::string_view host) const
     const std::string lower = lowerCase(host);
     return std::find(names_.begin(), names_.end(), withoutPort(lower)) != names_.end();
 }
+
+}  // namespace log_view

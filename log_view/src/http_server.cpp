@@ -6,6 +6,8 @@
 #include "http_session.h"
 #include "log_view/listen_options.h"
 
+namespace log_view {
+
 namespace beast = boost::beast;
 namespace net = boost::asio;
 using Tcp = net::ip::tcp;
@@ -84,3 +86,5 @@ void HttpServer::acceptAgainLater()
         }
     });
 }
+
+}  // namespace log_view

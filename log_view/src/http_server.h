@@ -15,6 +15,8 @@
 #include "read_back_pool.h"
 #include "routes.h"
 
+namespace log_view {
+
 class HttpServer {
 public:
     // Binds and listens; throws boost::system::system_error when it cannot
@@ -38,3 +40,5 @@ private:
     std::shared_ptr<ClientPool> clients_;
     ReadBackPool readBack_;  // declared last: its workers are joined first
 };
+
+}  // namespace log_view

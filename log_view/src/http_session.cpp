@@ -10,6 +10,8 @@
 #include "csv_stream.h"
 #include "log_view/request_reader.h"
 
+namespace log_view {
+
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
@@ -220,3 +222,5 @@ void serveConnection(Tcp::socket socket, ClientSlot slot, const Routes& routes, 
 {
     std::make_shared<HttpSession>(std::move(socket), std::move(slot), routes, events, follower, readBack)->start();
 }
+
+}  // namespace log_view

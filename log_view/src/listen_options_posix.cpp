@@ -5,6 +5,8 @@
 
 #include "log_view/listen_options.h"
 
+namespace log_view {
+
 namespace net = boost::asio;
 
 // Here SO_REUSEADDR only lets a restarted log-view bind while connections of
@@ -42,3 +44,5 @@ std::vector<net::ip::address> machineAddresses()
     freeifaddrs(interfaces);
     return addresses;
 }
+
+}  // namespace log_view

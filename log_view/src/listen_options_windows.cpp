@@ -4,6 +4,8 @@
 
 #include "log_view/listen_options.h"
 
+namespace log_view {
+
 namespace net = boost::asio;
 
 // Windows lets a socket with SO_REUSEADDR take over a port in use, so that is
@@ -34,3 +36,5 @@ std::vector<net::ip::address> machineAddresses()
     }
     return addresses;
 }
+
+}  // namespace log_view

@@ -9,6 +9,8 @@
 #include "text_escape/json_string.h"
 #include "text_format.h"
 
+namespace log_view {
+
 using log_reading::appendHundredths;
 using text_escape::appendJsonString;
 
@@ -224,3 +226,5 @@ std::string rangeJson(std::uint64_t run, const ReadingStore& store, const RangeQ
     out += '}';
     return out;
 }
+
+}  // namespace log_view

@@ -9,6 +9,8 @@
 
 #include "log_reading/line_splitter.h"
 
+namespace log_view {
+
 // Feeds `bytes`, which start at `base` in the log, to `splitter`, and calls
 // `onLine(const SplitLine&, std::uint64_t lineEnd)` for each line it ends,
 // with where the next line starts.
@@ -30,3 +32,5 @@ void feedLocated(log_reading::LineSplitter& splitter, std::string_view bytes, st
         onLine(line, base + scanned);
     });
 }
+
+}  // namespace log_view

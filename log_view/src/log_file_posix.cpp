@@ -7,6 +7,8 @@
 
 #include "log_view/log_file.h"
 
+namespace log_view {
+
 namespace {
 
 class ReadDescriptor {
@@ -135,3 +137,5 @@ void OpenedLog::willRead(std::uint64_t offset, std::size_t count) const
     ::posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(count),
                     POSIX_FADV_WILLNEED);
 }
+
+}  // namespace log_view

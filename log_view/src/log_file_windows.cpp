@@ -6,6 +6,8 @@
 
 #include "log_view/log_file.h"
 
+namespace log_view {
+
 namespace {
 
 // Every share mode, so that the monitor can write, empty, replace or remove
@@ -203,3 +205,5 @@ void OpenedLog::willRead(std::uint64_t /*offset*/, std::size_t /*count*/) const
     // ReadFile takes no such hint for a range; the scattered reads of one
     // answer are spread over threads instead.
 }
+
+}  // namespace log_view

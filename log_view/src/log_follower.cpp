@@ -8,6 +8,8 @@
 #include "located_lines.h"
 #include "log_reading/log_format.h"
 
+namespace log_view {
+
 namespace {
 
 // How much of the log one look reads: a large log is taken in pieces of this
@@ -330,3 +332,5 @@ void LogFollower::noteProblem(std::uint64_t lineNumber, const std::string& messa
     ++runProblems_;
     lastProblem_ = LineProblem{lineNumber, message};
 }
+
+}  // namespace log_view

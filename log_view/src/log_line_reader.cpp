@@ -1,5 +1,7 @@
 #include "log_view/log_line_reader.h"
 
+namespace log_view {
+
 LineOutcome LogLineReader::outcomeOf(const log_reading::AssembledLine& line)
 {
     switch (line.kind) {
@@ -14,3 +16,5 @@ LineOutcome LogLineReader::outcomeOf(const log_reading::AssembledLine& line)
     }
     return LineOutcome::Problem;
 }
+
+}  // namespace log_view

@@ -11,6 +11,8 @@
 
 #include "login_platform.h"
 
+namespace log_view {
+
 namespace http = boost::beast::http;
 
 namespace {
@@ -163,3 +165,5 @@ std::string Login::cookie(bool secure) const
     // session, and the page's address brings it back.
     return cookieName_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict" + (secure ? "; Secure" : "");
 }
+
+}  // namespace log_view

@@ -7,6 +7,8 @@
 
 #include "login_platform.h"
 
+namespace log_view {
+
 namespace {
 
 // getentropy gives at most this many bytes a call.
@@ -41,3 +43,5 @@ void checkOwnerOnly(const std::string& path)
         throw std::runtime_error(said.str());
     }
 }
+
+}  // namespace log_view

@@ -11,6 +11,8 @@
 
 #include "login_platform.h"
 
+namespace log_view {
+
 void systemRandomBytes(unsigned char* bytes, std::size_t size)
 {
     const NTSTATUS status = BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
@@ -108,3 +110,5 @@ void checkOwnerOnly(const std::string& path)
         throw std::runtime_error(path + ": others may read it (" + accountName(sid) + " may)" + fix);
     }
 }
+
+}  // namespace log_view

@@ -22,6 +22,8 @@
 #include "tool_arguments/program_shell.h"
 #include "version/project_version.h"
 
+namespace log_view {
+
 namespace net = boost::asio;
 
 namespace {
@@ -129,6 +131,8 @@ void serve(const Options& options)
 
 }  // namespace
 
+}  // namespace log_view
+
 int main(int argc, char* argv[])
 {
     // Before the server's sockets and the log are opened, so that none of
@@ -137,5 +141,5 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
     // A port it cannot serve on, or whatever else stops it, is said rather than an abort.
-    return tool_arguments::toolMain(kProgram, argc, argv, parseCommandLine, serve);
+    return tool_arguments::toolMain(log_view::kProgram, argc, argv, log_view::parseCommandLine, log_view::serve);
 }

@@ -7,6 +7,8 @@
 #include "reading_format/log_lines.h"
 #include "text_format.h"
 
+namespace log_view {
+
 namespace {
 
 struct MetricFamily {
@@ -108,3 +110,5 @@ std::string renderMetrics(const FollowStatus& status, const ScrapeTimes& times)
     appendFixedPointSample(out, kProcessStart, startMs, kMillisecondDecimals);
     return out;
 }
+
+}  // namespace log_view

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+namespace log_view {
+
 ReadBackPool::ReadBackPool()
 {
     workers_.reserve(kThreads);
@@ -21,3 +23,5 @@ ReadBackPool::~ReadBackPool()
         worker.join();
     }
 }
+
+}  // namespace log_view

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace log_view {
+
 class ReadBackPool {
 public:
     // Starts up to four workers: fewer where the system refuses a thread.
@@ -62,3 +64,5 @@ private:
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> waiting_{jobs_.get_executor()};
     std::vector<std::thread> workers_;
 };
+
+}  // namespace log_view

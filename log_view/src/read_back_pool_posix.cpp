@@ -4,6 +4,8 @@
 
 #include "read_back_pool.h"
 
+namespace log_view {
+
 namespace {
 
 // Nice 10: a tenth of a normal thread's share of a busy core.
@@ -17,3 +19,5 @@ void ReadBackPool::lowerThisThreadsPriority()
 {
     static_cast<void>(::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWorkerNice));
 }
+
+}  // namespace log_view

@@ -9,6 +9,8 @@
 #include "log_view/log_line_reader.h"
 #include "parallel_tasks/run_tasks.h"
 
+namespace log_view {
+
 namespace {
 
 constexpr int kValueBits = 8;
@@ -620,3 +622,5 @@ Reading ReadingStore::at(std::uint64_t index) const
 {
     return readings(index, index + 1).front();
 }
+
+}  // namespace log_view

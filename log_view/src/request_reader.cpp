@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace log_view {
+
 namespace beast = boost::beast;
 namespace http = beast::http;
 
@@ -96,3 +98,5 @@ RequestReader::Progress RequestReader::refuse(http::status status, std::string t
     refusalText_ = std::move(text);
     return Progress::Refused;
 }
+
+}  // namespace log_view

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+namespace log_view {
+
 namespace {
 
 constexpr std::string_view kHttpScheme = "http://";
@@ -70,3 +72,5 @@ std::optional<std::map<std::string, std::uint64_t>> queryNumbers(std::string_vie
     }
     return numbers;
 }
+
+}  // namespace log_view

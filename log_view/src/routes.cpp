@@ -10,6 +10,8 @@
 #include "log_view/request_target.h"
 #include "web_assets.h"
 
+namespace log_view {
+
 namespace http = boost::beast::http;
 namespace net = boost::asio;
 
@@ -270,3 +272,5 @@ Reply Routes::range(std::string_view query, bool times) const
     };
     return reply;
 }
+
+}  // namespace log_view

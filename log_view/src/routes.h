@@ -17,6 +17,8 @@
 #include "log_view/login.h"
 #include "log_view/time_marks.h"
 
+namespace log_view {
+
 // Answers too long to build whole are sent by the server as the log grows
 // (the live updates) or in pieces (the CSV).
 enum class Streamed {
@@ -74,3 +76,5 @@ private:
 // The headers every answer carries, and a plain-text answer with `status`.
 void addCommonHeaders(HttpResponse& response);
 Reply textReply(boost::beast::http::status status, std::string text);
+
+}  // namespace log_view

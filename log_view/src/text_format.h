@@ -6,6 +6,8 @@
 #include <charconv>
 #include <string>
 
+namespace log_view {
+
 // In decimal, straight into `out`: answers hold millions of numbers.
 template <typename Integer>
 void appendInteger(std::string& out, Integer number)
@@ -15,3 +17,5 @@ void appendInteger(std::string& out, Integer number)
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     out.append(digits, end);
 }
+
+}  // namespace log_view

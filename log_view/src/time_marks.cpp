@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace log_view {
+
 namespace {
 
 constexpr std::int64_t kMsPerTick = 10;
@@ -89,3 +91,5 @@ std::vector<ArrivalSpan> TimeMarks::between(std::uint64_t from, std::uint64_t to
     }
     return spans;
 }
+
+}  // namespace log_view

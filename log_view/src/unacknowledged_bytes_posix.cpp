@@ -2,6 +2,8 @@
 
 #include "client_connection.h"
 
+namespace log_view {
+
 // Linux's TIOCOUTQ on a TCP socket (SIOCOUTQ) is what was written and the
 // peer has not acknowledged: unsent and in flight alike.
 std::uint64_t unacknowledgedBytes(boost::asio::ip::tcp::socket& socket)
@@ -12,3 +14,5 @@ std::uint64_t unacknowledgedBytes(boost::asio::ip::tcp::socket& socket)
     }
     return static_cast<std::uint64_t>(held);
 }
+
+}  // namespace log_view

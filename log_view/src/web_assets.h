@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace log_view {
+
 struct WebAsset {
     const char* path;         // where it is served, e.g. "/app.js"
     const char* contentType;  // e.g. "text/javascript; charset=utf-8"
@@ -13,3 +15,5 @@ struct WebAsset {
 
 extern const WebAsset kWebAssets[];
 extern const std::size_t kWebAssetCount;
+
+}  // namespace log_view

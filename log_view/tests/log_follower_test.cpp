@@ -12,6 +12,8 @@
 #include "read_all.h"
 #include "test_support/scratch_dir.h"
 
+namespace log_view {
+
 namespace {
 
 const char kPath[] = "log_fac.txt";
@@ -314,3 +316,5 @@ TEST(HistoryLooks, APieceReadsItsLinesAsTheLogsWhereverItBegins)
         EXPECT_EQ(history.lastProblem, looks.lastProblem);
     }
 }
+
+}  // namespace log_view

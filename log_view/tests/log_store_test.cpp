@@ -22,6 +22,8 @@
 #include "read_all.h"
 #include "test_support/scratch_dir.h"
 
+namespace log_view {
+
 namespace {
 
 // What the log says, read in order by the log tools' own rule.
@@ -491,3 +493,5 @@ TEST(LogStoreChanged, ReadingsOfALogThatChangedAreNotMadeUp)
 }
 
 }  // namespace
+
+}  // namespace log_view

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace log_view {
+
 void readAll(LogFollower& follower)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -18,3 +20,5 @@ void readAll(LogFollower& follower)
     }
     FAIL() << "the log was never read to its end";
 }
+
+}  // namespace log_view

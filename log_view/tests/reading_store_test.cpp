@@ -8,6 +8,8 @@
 #include "log_reading/number_format.h"
 #include "log_view/reading_store.h"
 
+namespace log_view {
+
 namespace {
 
 // A log in memory, as the monitor writes it, that a store reads back from.
@@ -177,3 +179,5 @@ TEST(ReadingStore, AFrozenStoreAnswersAsTheStoreWasOnAnotherThreadWhileTheStoreG
 }
 
 }  // namespace
+
+}  // namespace log_view

@@ -11,6 +11,8 @@
 
 #include "log_view/request_reader.h"
 
+namespace log_view {
+
 namespace {
 
 namespace http = boost::beast::http;
@@ -161,3 +163,5 @@ TEST(RequestReading, OnlyTheHeaderNamesTheHost)
 INSTANTIATE_TEST_SUITE_P(Bytes, RequestReading, testing::ValuesIn(kReadCases), caseName);
 
 }  // namespace
+
+}  // namespace log_view

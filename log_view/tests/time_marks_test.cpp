@@ -6,6 +6,8 @@
 
 #include "log_view/time_marks.h"
 
+namespace log_view {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -121,3 +123,5 @@ TEST(TimeMarks, AClockSetBackOrAHugeLookStaysInItsMarks)
 }
 
 }  // namespace
+
+}  // namespace log_view

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace log_view {
+
 template <typename T>
 class ChunkedVector {
 public:
@@ -39,3 +41,5 @@ private:
     std::vector<std::shared_ptr<T[]>> chunks_;
     std::uint64_t size_ = 0;
 };
+
+}  // namespace log_view

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace log_view {
+
 struct FollowStatus {
     bool following = false;
     std::uint64_t runReadings = 0;
@@ -14,3 +16,5 @@ struct FollowStatus {
     std::optional<int> latestValue;
     std::optional<std::chrono::steady_clock::time_point> latestReadingAt;
 };
+
+}  // namespace log_view

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace log_view {
+
 class HostCheck {
 public:
     // `names` as an URL writes them ("labpc", "10.0.0.5", "[fe80::1]"); the
@@ -44,3 +46,5 @@ std::vector<std::string> servedNames(const boost::asio::ip::address& bound, bool
 std::string urlHost(const boost::asio::ip::address& address);
 // An IPv4 address written as IPv6 (::ffff:127.0.0.1) is the IPv4 one.
 bool isLoopback(const boost::asio::ip::address& address);
+
+}  // namespace log_view

@@ -8,6 +8,8 @@
 #include "log_view/log_follower.h"
 #include "log_view/time_marks.h"
 
+namespace log_view {
+
 // Readings are numbered from 1, as the page and the CSV show them.
 struct RangeQuery {
     std::uint64_t from;     // first reading number
@@ -36,3 +38,5 @@ std::string timesJson(const LogFollower& follower, const TimeMarks& arrivals, co
 // value, in order. `store` is of run number `run`; it reads the log back, so
 // it may be a frozen one, on another thread.
 std::string rangeJson(std::uint64_t run, const ReadingStore& store, const RangeQuery& query);
+
+}  // namespace log_view

@@ -10,6 +10,8 @@
 
 #include "log_view/reading_source.h"
 
+namespace log_view {
+
 // Tells one file from another that later takes its name.
 struct FileIdentity {
     std::uint64_t volume = 0;
@@ -72,3 +74,5 @@ private:
 
     std::intptr_t handle_;  // the descriptor, or on Windows the HANDLE
 };
+
+}  // namespace log_view

@@ -27,6 +27,8 @@
 #include "log_view/log_line_reader.h"
 #include "log_view/reading_store.h"
 
+namespace log_view {
+
 class HistoryReader;
 struct HistoryPiece;
 
@@ -155,3 +157,5 @@ private:
     std::optional<LineProblem> lastProblem_;
     std::uint64_t runProblems_ = 0;
 };
+
+}  // namespace log_view

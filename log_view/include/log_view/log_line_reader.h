@@ -9,6 +9,8 @@
 #include "log_reading/reading_assembler.h"
 #include "log_view/reading_store.h"
 
+namespace log_view {
+
 enum class LineOutcome {
     NoReading,  // a line that completes no reading (a temperature, say), with nothing wrong
     Reading,    // the value line that completes a reading
@@ -45,3 +47,5 @@ private:
     log_reading::ReadingAssembler assembler_;
     Reading reading_{};
 };
+
+}  // namespace log_view

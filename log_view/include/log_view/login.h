@@ -12,6 +12,8 @@
 
 #include "log_view/http_message.h"
 
+namespace log_view {
+
 class Login {
 public:
     // No login: every request is let in (loopback, unless asked).
@@ -57,3 +59,5 @@ std::string readTokenFile(const std::string& path);
 // Whether `given` is `expected`, in a time that depends on `given`'s length
 // only, never on how much of it is right.
 bool sameToken(std::string_view given, std::string_view expected);
+
+}  // namespace log_view

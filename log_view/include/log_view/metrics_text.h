@@ -7,6 +7,8 @@
 
 #include "log_view/follow_status.h"
 
+namespace log_view {
+
 // The Content-Type that says which format a scrape gets.
 inline constexpr char kMetricsContentType[] = "text/plain; version=0.0.4; charset=utf-8";
 
@@ -18,3 +20,5 @@ struct ScrapeTimes {
 // The whole answer to a scrape. It only formats the figures it is given: a
 // scrape reads nothing and writes nothing.
 std::string renderMetrics(const FollowStatus& status, const ScrapeTimes& times);
+
+}  // namespace log_view

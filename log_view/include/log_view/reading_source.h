@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace log_view {
+
 // The log opened for one answer, to read back bytes already read once. It
 // is read from several threads at once.
 class LogBytesReader {
@@ -28,3 +30,5 @@ public:
     // Null when the log is gone or is no longer the one the store was made of.
     virtual std::unique_ptr<LogBytesReader> open() const = 0;
 };
+
+}  // namespace log_view

@@ -14,6 +14,8 @@
 #include "log_view/chunked_vector.h"
 #include "log_view/reading_source.h"
 
+namespace log_view {
+
 struct Reading {
     std::int32_t hundredths;  // the temperature in hundredths of a degree
     std::uint8_t value;
@@ -175,3 +177,5 @@ private:
     std::uint64_t size_ = 0;
     TemperatureTotals totals_{};
 };
+
+}  // namespace log_view

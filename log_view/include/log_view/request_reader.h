@@ -11,6 +11,8 @@
 
 #include "log_view/http_message.h"
 
+namespace log_view {
+
 class RequestReader {
 public:
     enum class Progress {
@@ -45,3 +47,5 @@ private:
     boost::beast::http::status refusal_ = boost::beast::http::status::bad_request;
     std::string refusalText_;
 };
+
+}  // namespace log_view

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace log_view {
+
 struct RequestTarget {
     std::string_view path;
     std::string_view query;  // without the "?"; empty when there is none
@@ -25,3 +27,5 @@ RequestTarget splitTarget(std::string_view target);
 // holds any other name, a name twice, or anything but digits as a number.
 std::optional<std::map<std::string, std::uint64_t>> queryNumbers(std::string_view query,
                                                                  const std::vector<std::string>& names);
+
+}  // namespace log_view

@@ -10,6 +10,8 @@
 #include <deque>
 #include <vector>
 
+namespace log_view {
+
 // Readings [first, first + count) (indices from 0) arrived between
 // firstSeenMs and lastSeenMs (milliseconds since 1970, UTC), spread evenly
 // as far as anyone knows.
@@ -59,3 +61,5 @@ private:
     Clock::time_point epoch_;
     std::deque<Mark> marks_;
 };
+
+}  // namespace log_view

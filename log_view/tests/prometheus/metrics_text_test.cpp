@@ -10,6 +10,8 @@
 #include "log_view/metrics_text.h"
 #include "test_support/monitor_session.h"
 
+namespace log_view {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -204,3 +206,5 @@ TEST(MetricsText, GivesTheAgeInSecondsAndNeverBelowZero)
 }
 
 }  // namespace
+
+}  // namespace log_view
