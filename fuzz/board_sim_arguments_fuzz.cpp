@@ -18,6 +18,10 @@
 
 namespace {
 
+using board_sim::DecimalPlaces;
+using board_sim::Options;
+using board_sim::parseOptions;
+
 // The options, or nullopt with `error` saying why they are refused.
 std::optional<Options> parse(std::vector<std::string> arguments, std::string& error)
 {

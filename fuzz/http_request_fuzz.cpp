@@ -34,6 +34,17 @@ namespace http = beast::http;
 
 namespace {
 
+using log_view::Access;
+using log_view::HostCheck;
+using log_view::HttpRequest;
+using log_view::LogFollower;
+using log_view::Login;
+using log_view::Reply;
+using log_view::RequestReader;
+using log_view::Routes;
+using log_view::Streamed;
+using log_view::TimeMarks;
+
 constexpr std::uint16_t kPort = 8740;
 constexpr char kBoundAddress[] = "127.0.0.1";
 constexpr char kToken[] = "fuzz-token-0123456789";

@@ -36,6 +36,12 @@
 
 namespace {
 
+using log_view::HistorySizes;
+using log_view::LogFollower;
+using log_view::lookAtLog;
+using log_view::Reading;
+using log_view::ReadingStore;
+
 using Readings = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 constexpr char kLogName[] = "log";

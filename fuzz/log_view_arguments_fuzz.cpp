@@ -16,6 +16,10 @@
 
 namespace {
 
+using log_view::Options;
+using log_view::parseCommandLine;
+using log_view::UsageError;
+
 constexpr unsigned kMaxPort = 65535;
 
 Options parse(const std::vector<std::string>& arguments)

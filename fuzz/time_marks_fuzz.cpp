@@ -22,6 +22,9 @@
 
 namespace {
 
+using log_view::ArrivalSpan;
+using log_view::TimeMarks;
+
 using Clock = TimeMarks::Clock;
 
 constexpr std::size_t kStepBytes = 4;
