@@ -1,7 +1,7 @@
 // The npm packages a package-lock.json pins, as tarballs in a folder of their
 // own, for a build without the network:
 //
-//   node npm_offline.js specs LOCK...
+//   node npm_offline.js pinned LOCK...
 //       prints name@version of every package the locks pin, one a line, for
 //       `npm pack` to fetch while the network is there (scripts/fetch-npm-deps)
 //   node npm_offline.js check DIR LOCK...
@@ -115,18 +115,18 @@ function prepare(dir, lockFile, outFile, npm, cache) {
 
 function main(args) {
   const [command, ...rest] = args;
-  if (command === 'specs' && rest.length > 0) {
-    const specs = new Set();
+  if (command === 'pinned' && rest.length > 0) {
+    const pinned = new Set();
     for (const lockFile of rest) {
-      lockedPackages(lockFile).packages.forEach((pkg) => specs.add(`${pkg.name}@${pkg.version}`));
+      lockedPackages(lockFile).packages.forEach((pkg) => pinned.add(`${pkg.name}@${pkg.version}`));
     }
-    process.stdout.write([...specs].map((spec) => spec + '\n').join(''));
+    process.stdout.write([...pinned].map((nameAtVersion) => nameAtVersion + '\n').join(''));
   } else if (command === 'check' && rest.length > 1) {
     rest.slice(1).forEach((lockFile) => checkTarballs(rest[0], lockFile));
   } else if (command === 'prepare' && rest.length === 5) {
     prepare(...rest);
   } else {
-    throw new OfflineError('usage: npm_offline.js specs LOCK... | check DIR LOCK... | prepare DIR LOCK OUT NPM CACHE');
+    throw new OfflineError('usage: npm_offline.js pinned LOCK... | check DIR LOCK... | prepare DIR LOCK OUT NPM CACHE');
   }
 }
 
