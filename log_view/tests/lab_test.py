@@ -59,6 +59,15 @@ def bearer(token):
     return {"Authorization": f"Bearer {token}"}
 
 
+def token_file(folder, text, mode=0o600, name="token"):
+    """A token file `name` in `folder` (a ScratchDir) holding `text`, with `mode`."""
+    path = folder.file(name)
+    with open(path, "w") as file:
+        file.write(text)
+    os.chmod(path, mode)
+    return path
+
+
 def get(address, port, path, headers=None, source=None):
     return http_request(address, port, path, headers=headers, source=source)
 
@@ -95,13 +104,6 @@ class LoginTest(LogViewTestCase):
     def setUp(self):
         super().setUp()
         self.write_log(reading_lines(SAMPLE))
-
-    def token_file(self, text, mode=0o600):
-        path = self.dir.file("token")
-        with open(path, "w") as file:
-            file.write(text)
-        os.chmod(path, mode)
-        return path
 
     def check_login(self, view, token):
         """What every route answers without the token, with a wrong one, and
@@ -151,7 +153,7 @@ class LoginTest(LogViewTestCase):
 
     def test_a_token_file_keeps_the_token_across_restarts_and_asks_on_loopback_too(self):
         token = "Lab-token_1.of~the.bench"
-        path = self.token_file(f"  {token}\nignored second line\n")
+        path = token_file(self.dir, f"  {token}\nignored second line\n")
         for bind in [ADDRESS, "127.0.0.1", ADDRESS]:
             with self.subTest(bind=bind):
                 view = self.start_log_view("--bind", bind, "--token-file", path)
@@ -178,7 +180,7 @@ class LoginTest(LogViewTestCase):
         ]
         for text, mode, said in cases:
             with self.subTest(text=text, mode=oct(mode)):
-                path = self.token_file(text, mode)
+                path = token_file(self.dir, text, mode)
                 result = subprocess.run([LOG_VIEW, "--bind", ADDRESS, "--token-file", path, self.log],
                                         capture_output=True, text=True, timeout=STEP_TIMEOUT_S)
                 self.assertEqual(result.returncode, 1)
@@ -204,10 +206,7 @@ class ProxyTest(LogViewTestCase):
         super().setUp()
         self.write_log(reading_lines(SAMPLE))
         self.token = "lab-proxy-token-0123456789"
-        path = self.dir.file("token")
-        with open(path, "w") as file:
-            file.write(self.token + "\n")
-        os.chmod(path, 0o600)
+        path = token_file(self.dir, self.token + "\n")
         self.view = self.start_log_view("--trusted-proxy", "127.0.0.1", "--token-file", path)
         self.proxy = TlsProxy(self.dir.path, self.view.port, ADDRESS, free_lab_port(), QUALIFIED_NAME, NAME)
         self.addCleanup(self.proxy.stop)
@@ -328,12 +327,10 @@ class ProxyTest(LogViewTestCase):
 class PrometheusTest(LogViewTestCase):
     def test_the_shipped_configuration_scrapes_by_host_name_with_the_token(self):
         token = "prometheus-lab-token-0123456789"
-        token_file = self.dir.file("log-view.token")
-        with open(token_file, "w") as file:
-            file.write(token + "\n")
-        os.chmod(token_file, 0o600)
+        # The name the shipped configuration's credentials_file gives, beside it.
+        path = token_file(self.dir, token + "\n", name="log-view.token")
         self.write_log(reading_lines(SAMPLE))
-        view = self.start_log_view("--bind", "0.0.0.0", "--token-file", token_file)
+        view = self.start_log_view("--bind", "0.0.0.0", "--token-file", path)
         # The shipped configuration with its lab lines taken out of their
         # comments, its targets this PC by its two names and by an alias it
         # was not told of, and one more job without the token.
@@ -431,10 +428,7 @@ class BrowserLoginTest(LogViewTestCase):
 
     def test_through_the_proxy_the_page_comes_over_http2(self):
         folder = self.dir.path
-        path = os.path.join(folder, "token")
-        with open(path, "w") as file:
-            file.write("browser-proxy-token-0123\n")
-        os.chmod(path, 0o600)
+        path = token_file(self.dir, "browser-proxy-token-0123\n")
         view = self.start_log_view("--trusted-proxy", "127.0.0.1", "--token-file", path)
         proxy = TlsProxy(folder, view.port, ADDRESS, free_lab_port(), QUALIFIED_NAME, NAME)
         self.addCleanup(proxy.stop)
@@ -545,10 +539,7 @@ class ManyBrowsersTest(LogViewTestCase):
 
     def test_twenty_browsers_at_once_through_the_proxy_all_load_the_page_whole(self):
         token = "many-browsers-token-0123456789"
-        path = self.dir.file("token")
-        with open(path, "w") as file:
-            file.write(token + "\n")
-        os.chmod(path, 0o600)
+        path = token_file(self.dir, token + "\n")
         view = self.start_log_view("--trusted-proxy", "127.0.0.1", "--token-file", path)
         proxy = TlsProxy(self.dir.path, view.port, ADDRESS, free_lab_port(), QUALIFIED_NAME, NAME)
         self.addCleanup(proxy.stop)
