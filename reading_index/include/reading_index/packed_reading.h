@@ -36,12 +36,12 @@ inline PackedReading pack(std::int32_t hundredths, std::uint8_t value)
     return (static_cast<PackedReading>(hundredths) << kValueBits) | value;
 }
 
-inline PackedReading pack(const log_reading::LogReading& reading)
+inline PackedReading pack(const log_reading::Reading& reading)
 {
     return pack(reading.hundredths, reading.value);
 }
 
-inline log_reading::LogReading unpack(PackedReading packed)
+inline log_reading::Reading unpack(PackedReading packed)
 {
     return {static_cast<std::int32_t>(temperatureOf(packed)), static_cast<std::uint8_t>(valueOf(packed))};
 }
