@@ -46,8 +46,7 @@ void BlockIndex::closeBlock()
     blocks_.pushBack(open_);
     openCount_ = 0;
     for (int level = 1; level <= upperLevels_; ++level) {
-        const std::uint64_t blocksPerUnit = levelReadings(level) / blockReadings_;
-        const std::uint64_t within = block % blocksPerUnit;
+        const std::uint64_t within = block & (levelBlocks(level) - 1);
         LargeExtremes summary{open_.reading, {}};
         for (int kind = 0; kind < kExtremeKinds; ++kind) {
             summary.at[kind] = static_cast<std::uint32_t>(within * blockReadings_ + open_.at[kind]);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "log_reading/located_line_reader.h"
+#include "log_reading/line_splitter.h"
+#include "log_reading/log_format.h"
+#include "log_reading/reading_assembler.h"
 
 namespace reading_index {
 
@@ -33,17 +35,19 @@ std::vector<PackedReading> readBlock(const LogBytesReader& log, const BlockIndex
     }
     // The block starts where the reading before it ended: a reader starting
     // there expects a temperature line, as the log's reader then did, and
-    // takes the same readings.
-    log_reading::LocatedLineReader reader;
+    // takes the same readings. The splitter and the assembler themselves, not
+    // log_reading's LocatedLineReader: a block read back needs no places, and
+    // the reader's bookkeeping a line (the assembler's take() no longer
+    // inlined into it) made a whole-run zoom of a day's log a fifth slower.
+    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
+    log_reading::ReadingAssembler reader;
     readings.reserve(static_cast<std::size_t>(wanted));
-    reader.feed(
-        bytes, from,
-        [&](const log_reading::Reading& reading, std::uint64_t /*place*/) {
-            if (readings.size() < wanted) {
-                readings.push_back(pack(reading));
-            }
-        },
-        [](const log_reading::LineProblem& /*problem*/) {});
+    splitter.feed(bytes, [&](const log_reading::SplitLine& line) {
+        const log_reading::AssembledLine taken = reader.take(line);
+        if (taken.kind == log_reading::AssembledLine::Kind::Reading && readings.size() < wanted) {
+            readings.push_back(pack(taken.reading));
+        }
+    });
     if (readings.size() != wanted) {
         readings.clear();
     }

@@ -62,6 +62,7 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
     parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(groups.size()), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
+        plans.reserve(static_cast<std::size_t>(group.lastColumn - group.firstColumn));
         std::vector<BlockRef> blocks;
         for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
             if (columnStart(column) != columnStart(column + 1)) {

@@ -21,54 +21,60 @@ ColumnPlan::ColumnPlan(const std::vector<IndexPiece>& pieces, std::uint64_t begi
                        const HeldReadings* held)
 {
     const std::uint64_t indexedEnd = held ? std::clamp(held->from(), begin, end) : end;
+    Edges edges;
     for (std::size_t piece = pieceOf(pieces, begin); begin < indexedEnd; ++piece) {
         const IndexPiece& at = pieces[piece];
         const std::uint64_t stop = std::min(indexedEnd, at.first + at.index->size());
-        planWholeBlocks(pieces, piece, begin - at.first, stop - at.first);
+        planWholeBlocks(pieces, piece, begin - at.first, stop - at.first, edges);
         begin = stop;
     }
     if (indexedEnd < end) {
         found_.offer(held->extremes(indexedEnd, end));
     }
-    planParts(pieces);
+    planParts(pieces, edges);
 }
 
 // What the index says of [begin, end) of piece `piece` (counted from its
 // first reading): whole blocks, at the largest level that fits; the parts of
 // blocks it only partly covers are left for planParts.
 void ColumnPlan::planWholeBlocks(const std::vector<IndexPiece>& pieces, std::size_t piece, std::uint64_t begin,
-                                 std::uint64_t end)
+                                 std::uint64_t end, Edges& edges)
 {
     const BlockIndex& index = *pieces[piece].index;
     const std::uint64_t first = pieces[piece].first;
     const std::uint64_t blockReadings = index.blockReadings();
+    // One division for the whole walk: the block is followed as the walk goes.
+    std::uint64_t block = begin / blockReadings;
     std::uint64_t at = begin;
     while (at < end) {
-        const std::uint64_t block = at / blockReadings;
         const std::uint64_t blockFirst = block * blockReadings;
         const bool wholeInRange =
             at == blockFirst && block < index.blocks() && blockFirst + index.blockSize(block) <= end;
         if (!wholeInRange) {
             // Only the column's first block and its last are so.
             const std::uint64_t stop = std::min(end, blockFirst + blockReadings);
-            if (edgeCount_ == kMostParts) {
+            if (edges.count == kMostParts) {
                 throw std::logic_error("a column cut in more than two blocks: its pieces are not side by side");
             }
-            edges_[edgeCount_++] = {{piece, block}, first + blockFirst, first + at, first + stop};
+            edges.part[edges.count++] = {{piece, block}, first + blockFirst, first + at, first + stop};
             at = stop;
+            ++block;
             continue;
         }
         // Whole blocks: the largest unit that starts here and ends in the range.
         int level = index.upperLevels();
-        while (level > 0 && (at % index.levelReadings(level) != 0 || at + index.levelReadings(level) > end)) {
+        while (level > 0 &&
+               ((block & (BlockIndex::levelBlocks(level) - 1)) != 0 || at + index.levelReadings(level) > end)) {
             --level;
         }
         if (level == 0) {
             found_.offer(first + at, index.block(block));
             at += index.blockSize(block);
+            ++block;
         } else {
-            found_.offer(first + at, index.unit(level, at / index.levelReadings(level)));
+            found_.offer(first + at, index.unit(level, BlockIndex::unitOf(level, block)));
             at += index.levelReadings(level);
+            block += BlockIndex::levelBlocks(level);
         }
     }
 }
@@ -80,10 +86,10 @@ void ColumnPlan::planWholeBlocks(const std::vector<IndexPiece>& pieces, std::siz
 // a wide column that is seldom, unless the part's block is as extreme as the
 // rest of the column (a flat stretch, a value that recurs, where the
 // earliest of equals is wanted), so most columns read little back.
-void ColumnPlan::planParts(const std::vector<IndexPiece>& pieces)
+void ColumnPlan::planParts(const std::vector<IndexPiece>& pieces, const Edges& edges)
 {
-    for (std::size_t e = 0; e < edgeCount_; ++e) {
-        const BlockPart& part = edges_[e];
+    for (std::size_t e = 0; e < edges.count; ++e) {
+        const BlockPart& part = edges.part[e];
         const BlockIndex& index = *pieces[part.block.piece].index;
         if (part.block.block >= index.blocks()) {
             throw std::logic_error("readings in no block's record and not held");
@@ -109,7 +115,6 @@ void ColumnPlan::planParts(const std::vector<IndexPiece>& pieces)
             }
         }
     }
-    edgeCount_ = 0;
 }
 
 void ColumnPlan::addBlocksToRead(std::vector<BlockRef>& blocks) const

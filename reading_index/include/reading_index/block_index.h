@@ -51,7 +51,10 @@ class BlockIndex {
 public:
     static constexpr std::uint64_t kFewestBlockReadings = 256;
     static constexpr std::uint64_t kMostBlockReadings = std::uint64_t{1} << 16;
-    static constexpr std::uint64_t kLevelFanOut = 16;
+    // Each level's units are 16 of the level below: 2^4, so that a walk over
+    // blocks finds its units by shifts whatever the block's size.
+    static constexpr int kLevelShift = 4;
+    static constexpr std::uint64_t kLevelFanOut = std::uint64_t{1} << kLevelShift;
     static constexpr int kMostUpperLevels = 5;
 
     // `blockReadings`: N, kFewestBlockReadings to kMostBlockReadings, any
@@ -87,6 +90,9 @@ public:
     int upperLevels() const { return upperLevels_; }
     // Readings in a unit of `level` (0: a block).
     std::uint64_t levelReadings(int level) const { return levelReadings_[static_cast<std::size_t>(level)]; }
+    // Blocks in a unit of `level`, and the unit that holds block `block`.
+    static constexpr std::uint64_t levelBlocks(int level) { return std::uint64_t{1} << (kLevelShift * level); }
+    static constexpr std::uint64_t unitOf(int level, std::uint64_t block) { return block >> (kLevelShift * level); }
 
     // Blocks with a record: the whole ones, and the short last once finished.
     std::uint64_t blocks() const { return blocks_.size(); }

@@ -57,14 +57,18 @@ private:
     // At most the column's first block and its last are cut.
     static constexpr std::size_t kMostParts = 2;
 
+    // The blocks the column cuts, before planParts says which to read back.
+    struct Edges {
+        std::array<BlockPart, kMostParts> part;
+        std::size_t count = 0;
+    };
+
     void planWholeBlocks(const std::vector<IndexPiece>& pieces, std::size_t piece, std::uint64_t begin,
-                         std::uint64_t end);
-    void planParts(const std::vector<IndexPiece>& pieces);
+                         std::uint64_t end, Edges& edges);
+    void planParts(const std::vector<IndexPiece>& pieces, const Edges& edges);
 
     Extremes found_;
-    std::array<BlockPart, kMostParts> edges_{};  // cut blocks, before planParts
-    std::size_t edgeCount_ = 0;
-    std::array<BlockPart, kMostParts> parts_{};  // those read back
+    std::array<BlockPart, kMostParts> parts_{};  // the cut blocks' parts read back
     std::size_t partCount_ = 0;
 };
 
