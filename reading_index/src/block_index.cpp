@@ -77,7 +77,16 @@ void BlockIndex::finish(std::uint64_t end)
 
 void BlockIndex::clear()
 {
-    *this = BlockIndex(blockReadings_);
+    blocks_.clear();
+    for (ChunkedVector<LargeExtremes>& level : levels_) {
+        level.clear();
+    }
+    starts_.clear();
+    open_ = {};
+    openCount_ = 0;
+    size_ = 0;
+    finished_ = false;
+    end_ = 0;
 }
 
 }  // namespace reading_index

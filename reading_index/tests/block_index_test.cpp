@@ -4,6 +4,7 @@
 
 #include "log_in_memory.h"
 #include "reading_index/block_index.h"
+#include "reading_index/column_extremes.h"
 
 namespace reading_index {
 
@@ -54,6 +55,42 @@ TEST(BlockIndex, RunsPreparedApartMakeTheIndexReadingsAppendedOneByOneMake)
             }
             expectSameRecords(got, wanted);
         }
+    }
+}
+
+TEST(BlockIndex, ACopyAnswersAsTheIndexWasWhileTheIndexGoesOnAndIsCleared)
+{
+    // Copied inside a block and inside a unit of every level, then the
+    // original fills both, and the units above, with readings more extreme
+    // than any before, and is cleared.
+    constexpr std::uint64_t kBlock = 256;
+    constexpr std::uint64_t kCopiedAt = 5 * 4096 + 3 * kBlock + 100;
+    std::vector<log_reading::Reading> readings;
+    LogInMemory log;
+    BlockIndex index(kBlock);
+    for (std::uint64_t i = 0; i < kCopiedAt; ++i) {
+        readings.push_back({static_cast<std::int32_t>(2000 + i % 11), static_cast<std::uint8_t>(10 + i % 5)});
+        index.append(pack(readings.back()), log.write(readings.back()));
+    }
+    const BlockIndex copy = index;
+    for (std::uint64_t i = 0; i < 70'000; ++i) {
+        index.append(pack({static_cast<std::int32_t>(i % 2 == 0 ? 1000 : 3000), static_cast<std::uint8_t>(i % 256)}),
+                     log.write({2000, 10}));
+    }
+    index.clear();
+    // Its last whole block and its open one are the keeper's to hold.
+    const std::uint64_t heldFrom = (kCopiedAt / kBlock - 1) * kBlock;
+    const std::vector<IndexPiece> pieces{{&copy, 0}};
+    for (const std::uint64_t begin : std::vector<std::uint64_t>{0, kBlock - 1, 4096 + 1}) {
+        Extremes got = rangeExtremes(pieces, begin, heldFrom, nullptr, [&] { return log.open(); });
+        Extremes tail;
+        for (std::uint64_t i = heldFrom; i < kCopiedAt; ++i) {
+            tail.take(i, pack(readings[i]));
+        }
+        got.offer(tail);
+        const Extremes wanted = walked(readings, begin, kCopiedAt);
+        EXPECT_EQ(got.at, wanted.at) << begin;
+        EXPECT_EQ(got.reading, wanted.reading) << begin;
     }
 }
 
