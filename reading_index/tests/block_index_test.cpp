@@ -64,7 +64,7 @@ TEST(BlockIndex, ACopyAnswersAsTheIndexWasWhileTheIndexGoesOnAndIsCleared)
     // original fills both, and the units above, with readings more extreme
     // than any before, and is cleared.
     constexpr std::uint64_t kBlock = 256;
-    constexpr std::uint64_t kCopiedAt = 5 * 4096 + 3 * kBlock + 100;
+    constexpr std::uint64_t kCopiedAt = (5 * BlockIndex::kLevelFanOut + 3) * kBlock + 100;
     std::vector<log_reading::Reading> readings;
     LogInMemory log;
     BlockIndex index(kBlock);
@@ -81,7 +81,7 @@ TEST(BlockIndex, ACopyAnswersAsTheIndexWasWhileTheIndexGoesOnAndIsCleared)
     // Its last whole block and its open one are the keeper's to hold.
     const std::uint64_t heldFrom = (kCopiedAt / kBlock - 1) * kBlock;
     const std::vector<IndexPiece> pieces{{&copy, 0}};
-    for (const std::uint64_t begin : std::vector<std::uint64_t>{0, kBlock - 1, 4096 + 1}) {
+    for (const std::uint64_t begin : std::vector<std::uint64_t>{0, kBlock - 1, 16 * kBlock + 1}) {
         Extremes got = rangeExtremes(pieces, begin, heldFrom, nullptr, [&] { return log.open(); });
         Extremes tail;
         for (std::uint64_t i = heldFrom; i < kCopiedAt; ++i) {
