@@ -12,19 +12,6 @@ reading_index::PackedReading packed(Reading reading)
     return reading_index::pack(reading.hundredths, reading.value);
 }
 
-// `more` takes readings that follow those of `totals`, which held none when
-// `empty`.
-void addTotals(TemperatureTotals& totals, bool empty, const TemperatureTotals& more)
-{
-    if (empty) {
-        totals = more;
-        return;
-    }
-    totals.lowest = std::min(totals.lowest, more.lowest);
-    totals.highest = std::max(totals.highest, more.highest);
-    totals.sum += more.sum;
-}
-
 }  // namespace
 
 ReadingStore::ReadingStore(const ReadingSource& source) : source_(source) {}
@@ -44,7 +31,7 @@ std::shared_ptr<const ReadingStore> ReadingStore::frozen(std::shared_ptr<const R
 void ReadingStore::add(Reading reading, std::uint64_t readFrom)
 {
     const std::uint64_t index = index_.size();
-    addTotals(totals_, index == 0, {reading.hundredths, reading.hundredths, reading.hundredths});
+    totals_.add(TemperatureTotals::of(reading.hundredths), index == 0);
     recent_.add(index, packed(reading));
     index_.append(packed(reading), readFrom);
 }
@@ -53,13 +40,8 @@ ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<Rea
                                  const std::vector<std::uint64_t>& readFrom)
     : run_(firstIndex, kBlockReadings, readings, readFrom)
 {
-    if (!readings.empty()) {
-        totals_ = {readings.front().hundredths, readings.front().hundredths, 0};
-    }
-    for (const Reading reading : readings) {
-        totals_.lowest = std::min(totals_.lowest, reading.hundredths);
-        totals_.highest = std::max(totals_.highest, reading.hundredths);
-        totals_.sum += reading.hundredths;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        totals_.add(TemperatureTotals::of(readings[i].hundredths), i == 0);
     }
     const std::size_t latest =
         static_cast<std::size_t>(std::min<std::uint64_t>(readings.size(), RecentReadings::kReadings));
@@ -74,7 +56,7 @@ void ReadingStore::add(const Prepared& prepared)
     if (prepared.size() == 0) {
         return;
     }
-    addTotals(totals_, index_.size() == 0, prepared.totals_);
+    totals_.add(prepared.totals_, index_.size() == 0);
     index_.append(prepared.run_);
     recent_.addLatest(index_.size(), prepared.latest_);
 }

@@ -12,6 +12,7 @@
 
 #include "log_view/reading_source.h"
 #include "log_view/recent_readings.h"
+#include "log_view/temperature_totals.h"
 #include "reading_index/block_index.h"
 #include "reading_index/log_bytes.h"
 #include "reading_index/packed_reading.h"
@@ -36,20 +37,14 @@ struct IndexedReading {
     Reading reading;
 };
 
-struct TemperatureTotals {
-    std::int32_t lowest;
-    std::int32_t highest;
-    std::int64_t sum;
-};
-
 // The log changed under the store (emptied, replaced, removed) before the
 // follower noticed: the readings asked for cannot be read back just now.
 using reading_index::ReadingsUnavailable;
 
 // In layers, each in its file: the in-memory index of block extremes
 // (reading_index/block_index.h), the ring of the latest readings
-// (recent_readings.h) and the whole run's totals, kept as readings come
-// (reading_store.cpp); the answers to a range, planned over the index and
+// (recent_readings.h) and the whole run's totals (temperature_totals.h),
+// kept as readings come (reading_store.cpp); the answers to a range, planned over the index and
 // read back from the log (reading_answers.cpp, on reading_index's plan).
 //
 // Threads: a store is changed by one thread (the follower's, the io

@@ -5,7 +5,6 @@
 // parts came from (whole blocks, readings walked, a block's own extremes).
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -138,11 +137,22 @@ struct Extremes {
                 out[count++] = {at[kind], reading[kind]};
             }
         }
-        const auto earlier = [](const LocatedReading& a, const LocatedReading& b) { return a.index < b.index; };
-        const auto same = [](const LocatedReading& a, const LocatedReading& b) { return a.index == b.index; };
-        std::sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count), earlier);
-        return static_cast<std::size_t>(
-            std::unique(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count), same) - out.begin());
+        // Four at most: sorted by insertion, and the same reading kept once.
+        for (std::size_t i = 1; i < count; ++i) {
+            const LocatedReading next = out[i];
+            std::size_t at = i;
+            for (; at > 0 && out[at - 1].index > next.index; --at) {
+                out[at] = out[at - 1];
+            }
+            out[at] = next;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (kept == 0 || out[kept - 1].index != out[i].index) {
+                out[kept++] = out[i];
+            }
+        }
+        return kept;
     }
 };
 
