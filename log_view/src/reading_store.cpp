@@ -7,6 +7,13 @@ namespace log_view {
 
 namespace {
 
+// The plan asks the ring for every reading from the first block start in it
+// on: that must take in the open block and the last whole one, whose end in
+// the log is known only once the next reading comes, so the ring holds more
+// than three blocks (one may be cut at its start).
+static_assert(RecentReadings::kReadings >= 3 * ReadingStore::kBlockReadings,
+              "the ring of latest readings holds the blocks the log cannot give back yet");
+
 reading_index::PackedReading packed(Reading reading)
 {
     return reading_index::pack(reading.hundredths, reading.value);
