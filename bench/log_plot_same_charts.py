@@ -118,10 +118,14 @@ def write_log(path, text):
 def benchmark_log(log_writer, work_dir, name):
     readings = SIZES[name]
     path = work_dir / f"log_{name}.txt"
+    if path.exists():
+        return path  # the writer gives the same bytes for the same arguments; a log is renamed only once whole
     progress(f"{name}: writing a log of {readings:,} readings")
-    with open(path, "wb") as out:
+    writing = path.with_suffix(".writing")
+    with open(writing, "wb") as out:
         subprocess.run([log_writer, str(readings), "--spike-at", str(int(readings * SPIKE_SHARE))], stdout=out,
                        check=True)
+    writing.rename(path)
     return path
 
 
