@@ -9,7 +9,7 @@
 #include "log_reading/located_line_reader.h"
 #include "log_reading/log_format.h"
 #include "parallel_tasks/run_tasks.h"
-#include "stretch_summary.h"
+#include "piece_summary.h"
 
 namespace log_plot {
 
@@ -17,13 +17,13 @@ namespace {
 
 using log_reading::LogError;
 
-// Stretches shorter than this are not worth a thread.
-constexpr std::uint64_t kShortestStretch = std::uint64_t{16} << 20;
+// Pieces shorter than this are not worth a thread.
+constexpr std::uint64_t kShortestPiece = std::uint64_t{16} << 20;
 // Threads at most, whatever the machine: each holds a buffer, and the disk
 // or the memory's bandwidth is the limit well before.
 constexpr unsigned kMostThreads = 16;
-// Stretches a thread takes on, so that a slow one holds the rest up less.
-constexpr unsigned kStretchesPerThread = 4;
+// Pieces a thread takes on, so that a slow one holds the rest up less.
+constexpr unsigned kPiecesPerThread = 4;
 // Bytes read at a time where a few readings are read again.
 constexpr std::size_t kRereadBytes = std::size_t{64} << 10;
 
@@ -33,9 +33,8 @@ ReadPlan completePlan(const ReadPlan& plan, std::uint64_t size)
     if (complete.threads == 0) {
         complete.threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
     }
-    if (complete.stretchBytes == 0) {
-        complete.stretchBytes =
-            std::max(kShortestStretch, size / (std::uint64_t{complete.threads} * kStretchesPerThread));
+    if (complete.pieceBytes == 0) {
+        complete.pieceBytes = std::max(kShortestPiece, size / (std::uint64_t{complete.threads} * kPiecesPerThread));
     }
     if (complete.blockReadings == 0) {
         complete.blockReadings =
@@ -154,18 +153,18 @@ LogSummary summarizeFile(const std::string& path, std::uint64_t size, std::uint6
 {
     const ReadPlan complete = completePlan(plan, size);
     LogFile file(path);
-    const std::vector<StretchStart> starts = findStretchStarts(file, size, complete.stretchBytes);
-    std::vector<StretchSummary> stretches(starts.size());
+    const std::vector<PieceStart> starts = findPieceStarts(file, size, complete.pieceBytes);
+    std::vector<PieceSummary> pieces(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k) {
-        stretches[k].start = starts[k].offset;
-        stretches[k].end = k + 1 < starts.size() ? starts[k + 1].offset : size;
-        stretches[k].firstLine = starts[k].firstLine;
-        stretches[k].blockReadings = complete.blockReadings;
+        pieces[k].start = starts[k].offset;
+        pieces[k].end = k + 1 < starts.size() ? starts[k + 1].offset : size;
+        pieces[k].firstLine = starts[k].firstLine;
+        pieces[k].blockReadings = complete.blockReadings;
     }
-    parallel_tasks::runTasks(stretches.size(), complete.threads,
-                             [&](std::size_t k) { readStretch(path, k + 1 == stretches.size(), stretches[k]); });
-    WholeLog whole = joinStretches(path, stretches);
-    stretches = {};
+    parallel_tasks::runTasks(pieces.size(), complete.threads,
+                             [&](std::size_t k) { readPiece(path, k + 1 == pieces.size(), pieces[k]); });
+    WholeLog whole = joinPieces(path, pieces);
+    pieces = {};
     ColumnPlan columnPlan = planColumns(whole, columns);
     readAgain(path, size, whole.checkpoints, columnPlan.rereads, complete.threads);
     takePoints(columnPlan, whole.summary);

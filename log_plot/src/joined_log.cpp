@@ -21,15 +21,15 @@ std::optional<log_reading::LeftOutLine> inWholeLog(const std::optional<log_readi
     return log_reading::LeftOutLine{linesBefore + line->lineNumber, line->text};
 }
 
-// What the log's end holds that is no reading, as the last stretch found it.
+// What the log's end holds that is no reading, as the last piece found it.
 void takeLeftOut(const log_reading::LocatedLineReader& last, std::uint64_t linesBefore, LogSummary& summary)
 {
     summary.cutLastLine = inWholeLog(last.cutLastLine(), linesBefore);
     summary.loneTemperature = inWholeLog(last.loneTemperature(), linesBefore);
 }
 
-// A stretch's blocks of a series, numbered in the whole log from `first`,
-// after those of the stretches before it; the stretch's own are let go.
+// A piece's blocks of a series, numbered in the whole log from `first`,
+// after those of the pieces before it; the piece's own are let go.
 void appendBlocks(SeriesBlocks& series, std::uint64_t first, std::uint64_t blockReadings, std::vector<Block>& blocks)
 {
     for (std::size_t j = 0; j < series.blocks.size(); ++j) {
@@ -42,49 +42,49 @@ void appendBlocks(SeriesBlocks& series, std::uint64_t first, std::uint64_t block
     series.blocks = {};
 }
 
-void addFigures(const StretchSummary& stretch, LogSummary& summary)
+void addFigures(const PieceSummary& piece, LogSummary& summary)
 {
-    summary.readingCount += stretch.temperatures.count;
-    summary.temperatureSum += stretch.temperatureSum;
-    summary.lowestTemperature = std::min(summary.lowestTemperature, stretch.lowestTemperature);
-    summary.highestTemperature = std::max(summary.highestTemperature, stretch.highestTemperature);
-    summary.nulBytes += stretch.reader.nulBytes();
+    summary.readingCount += piece.temperatures.count;
+    summary.temperatureSum += piece.temperatureSum;
+    summary.lowestTemperature = std::min(summary.lowestTemperature, piece.lowestTemperature);
+    summary.highestTemperature = std::max(summary.highestTemperature, piece.highestTemperature);
+    summary.nulBytes += piece.reader.nulBytes();
 }
 
 }  // namespace
 
-WholeLog joinStretches(const std::string& name, std::vector<StretchSummary>& stretches)
+WholeLog joinPieces(const std::string& name, std::vector<PieceSummary>& pieces)
 {
     WholeLog whole;
     LogSummary& summary = whole.summary;
     summary.lowestTemperature = std::numeric_limits<std::int32_t>::max();
     summary.highestTemperature = std::numeric_limits<std::int32_t>::min();
     std::uint64_t linesBefore = 0;
-    for (std::size_t k = 0; k < stretches.size(); ++k) {
-        StretchSummary& stretch = stretches[k];
-        if (const std::optional<log_reading::LineProblem>& problem = stretch.problem) {
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        PieceSummary& piece = pieces[k];
+        if (const std::optional<log_reading::LineProblem>& problem = piece.problem) {
             throwProblem(name, linesBefore + problem->lineNumber, problem->message);
         }
-        for (const Checkpoint& checkpoint : stretch.checkpoints) {
+        for (const Checkpoint& checkpoint : piece.checkpoints) {
             whole.checkpoints.push_back({checkpoint.offset, summary.readingCount + checkpoint.reading});
         }
-        appendBlocks(stretch.temperatures, summary.readingCount, stretch.blockReadings, whole.temperatureBlocks);
-        appendBlocks(stretch.values, summary.readingCount, stretch.blockReadings, whole.valueBlocks);
-        addFigures(stretch, summary);
+        appendBlocks(piece.temperatures, summary.readingCount, piece.blockReadings, whole.temperatureBlocks);
+        appendBlocks(piece.values, summary.readingCount, piece.blockReadings, whole.valueBlocks);
+        addFigures(piece, summary);
         if (k == 0) {
-            summary.headlessValue = stretch.reader.headlessValue();
+            summary.headlessValue = piece.reader.headlessValue();
         }
-        if (k + 1 == stretches.size()) {
-            takeLeftOut(stretch.reader, linesBefore, summary);
+        if (k + 1 == pieces.size()) {
+            takeLeftOut(piece.reader, linesBefore, summary);
         } else {
-            // The next stretch was read from a fresh start, which holds only
+            // The next piece was read from a fresh start, which holds only
             // if this one ended with a whole reading.
             if (std::optional<log_reading::LineProblem> problem =
-                    stretch.reader.problemWithNextLine(stretches[k + 1].firstLine)) {
+                    piece.reader.problemWithNextLine(pieces[k + 1].firstLine)) {
                 throwProblem(name, linesBefore + problem->lineNumber, problem->message);
             }
         }
-        linesBefore += stretch.reader.lineNumber();
+        linesBefore += piece.reader.lineNumber();
     }
     return whole;
 }

@@ -1,4 +1,4 @@
-// A log's stretches, read each on its own, put together as the whole log.
+// A log's pieces, read each on its own, put together as the whole log.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "log_plot/log_summary.h"
+#include "piece_summary.h"
 #include "series_extremes.h"
-#include "stretch_summary.h"
 
 namespace log_plot {
 
@@ -26,9 +26,9 @@ struct WholeLog {
     LogSummary summary;
 };
 
-// The stretches put together in order (their blocks are let go): the first
+// The pieces put together in order (their blocks are let go): the first
 // line that is no reading where one should be is the log's error, thrown as
 // readLog would throw it for the log called `name`.
-WholeLog joinStretches(const std::string& name, std::vector<StretchSummary>& stretches);
+WholeLog joinPieces(const std::string& name, std::vector<PieceSummary>& pieces);
 
 }  // namespace log_plot

@@ -7,8 +7,8 @@
 #include "column_plan.h"
 #include "joined_log.h"
 #include "log_reading/log_reader.h"
+#include "piece_summary.h"
 #include "reading_spool.h"
-#include "stretch_summary.h"
 
 namespace log_plot {
 
@@ -16,16 +16,15 @@ namespace {
 
 constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
-// The whole stream as one stretch, each reading into `spool` too.
-StretchSummary readWhole(std::istream& in, const std::string& name, ReadingSpool& spool)
+// The whole stream as one piece, each reading into `spool` too.
+PieceSummary readWhole(std::istream& in, const std::string& name, ReadingSpool& spool)
 {
-    StretchSummary stretch;
-    stretch.blockReadings = kFewestBlockReadings;
-    StretchVisitor visitor(stretch, &spool);
+    PieceSummary piece;
+    piece.blockReadings = kFewestBlockReadings;
+    PieceVisitor visitor(piece, &spool);
     std::vector<char> buffer(kReadBytes);
     std::uint64_t at = 0;
-    while (!stretch.problem &&
-           (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)) {
+    while (!piece.problem && (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)) {
         const auto got = static_cast<std::size_t>(in.gcount());
         visitor.feed(std::string_view(buffer.data(), got), at);
         at += got;
@@ -34,7 +33,7 @@ StretchSummary readWhole(std::istream& in, const std::string& name, ReadingSpool
         throw log_reading::LogError(name + ": cannot read the log");
     }
     visitor.finishLog();
-    return stretch;
+    return piece;
 }
 
 }  // namespace
@@ -50,9 +49,9 @@ LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
     }
     ReadingSpool spool(temporary, path);
     std::ifstream in = log_reading::openLogFile(path);
-    std::vector<StretchSummary> stretches;
-    stretches.push_back(readWhole(in, path, spool));
-    WholeLog whole = joinStretches(path, stretches);
+    std::vector<PieceSummary> pieces;
+    pieces.push_back(readWhole(in, path, spool));
+    WholeLog whole = joinPieces(path, pieces);
     spool.finish();
     ColumnPlan plan = planColumns(whole, columns);
     for (Reread& reread : plan.rereads) {

@@ -1,4 +1,4 @@
-// A log file cut into stretches at line ends, and what each stretch holds,
+// A log file cut into pieces at line ends, and what each piece holds,
 // read on a thread of its own: its counts and temperature figures, the
 // extremes of each block of its readings, and places in the file where a
 // reader can start afresh.
@@ -17,16 +17,16 @@
 
 namespace log_plot {
 
-struct StretchStart {
+struct PieceStart {
     std::uint64_t offset;
     std::string firstLine;  // its first line without the line end; empty for the log's start
 };
 
-// Where the log's stretches start, about `stretchBytes` apart: the log's own
+// Where the log's pieces start, about `pieceBytes` apart: the log's own
 // start, then each time the first temperature line after that many bytes
 // (a reading's place, located_line_reader.h). Reads only a few bytes at each
 // place.
-std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, std::uint64_t stretchBytes);
+std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::uint64_t pieceBytes);
 
 // The start of a temperature line, with the number of readings before it.
 struct Checkpoint {
@@ -34,14 +34,14 @@ struct Checkpoint {
     std::uint64_t reading;
 };
 
-// Blocks a stretch keeps, at most (about 80 bytes each): past that, two
+// Blocks a piece keeps, at most (about 80 bytes each): past that, two
 // blocks become one, so that a log of any length costs the same.
 constexpr std::size_t kMostBlocks = std::size_t{1} << 17;
 // The fewest readings in a block to begin with.
 constexpr std::uint64_t kFewestBlockReadings = 256;
 
-// One series of a stretch (its temperatures or its values) in blocks of
-// `blockReadings` points, numbered from the stretch's first.
+// One series of a piece (its temperatures or its values) in blocks of
+// `blockReadings` points, numbered from the piece's first.
 struct SeriesBlocks {
     std::uint64_t count = 0;
     std::vector<Extremes> blocks;
@@ -68,7 +68,7 @@ struct SeriesBlocks {
     }
 };
 
-struct StretchSummary {
+struct PieceSummary {
     std::uint64_t blockReadings = 0;  // of each block
     std::uint64_t start = 0;
     std::uint64_t end = 0;
@@ -78,25 +78,25 @@ struct StretchSummary {
     std::int64_t temperatureSum = 0;
     std::int32_t lowestTemperature = std::numeric_limits<std::int32_t>::max();
     std::int32_t highestTemperature = std::numeric_limits<std::int32_t>::min();
-    // One a block; the first is the stretch's start.
+    // One a block; the first is the piece's start.
     std::vector<Checkpoint> checkpoints;
-    // As it was at the stretch's end; its lines count from the stretch's first.
+    // As it was at the piece's end; its lines count from the piece's first.
     log_reading::LocatedLineReader reader;
-    // The stretch's first line that is no reading where one should be: nothing
+    // The piece's first line that is no reading where one should be: nothing
     // after it is taken.
     std::optional<log_reading::LineProblem> problem;
 };
 
 class ReadingSpool;
 
-// Reads a stretch's bytes with its reader and takes its readings in, up to
+// Reads a piece's bytes with its reader and takes its readings in, up to
 // its first problem: its figures, its blocks and its checkpoints, and gives
 // each reading to `spool` too when there is one.
-class StretchVisitor {
+class PieceVisitor {
 public:
-    explicit StretchVisitor(StretchSummary& summary, ReadingSpool* spool = nullptr);
+    explicit PieceVisitor(PieceSummary& summary, ReadingSpool* spool = nullptr);
 
-    // The stretch's bytes that come next, which start at `offset` in the log.
+    // The piece's bytes that come next, which start at `offset` in the log.
     void feed(std::string_view bytes, std::uint64_t offset);
     // The log ends with the bytes fed last.
     void finishLog();
@@ -106,7 +106,7 @@ private:
     // Before the reading that starts a block.
     void startBlock();
 
-    StretchSummary& summary_;
+    PieceSummary& summary_;
     ReadingSpool* spool_;
     std::uint64_t nextCheckpoint_;
     std::uint64_t leftInBlock_ = 0;
@@ -114,6 +114,6 @@ private:
 
 // Reads [summary.start, summary.end) of the log at `path` in blocks of
 // summary.blockReadings readings at first; `lastOfLog` when the log ends there.
-void readStretch(const std::string& path, bool lastOfLog, StretchSummary& summary);
+void readPiece(const std::string& path, bool lastOfLog, PieceSummary& summary);
 
 }  // namespace log_plot

@@ -1,4 +1,4 @@
-#include "stretch_summary.h"
+#include "piece_summary.h"
 
 #include <algorithm>
 #include <array>
@@ -11,13 +11,13 @@ namespace log_plot {
 
 namespace {
 
-// Bytes read at a time along a stretch.
+// Bytes read at a time along a piece.
 constexpr std::size_t kReadBytes = std::size_t{256} << 10;
-// Bytes looked at for a temperature line to start a stretch at: a log has
-// dozens of them in that much; a stretch of something else is not cut.
+// Bytes looked at for a temperature line to start a piece at: a log has
+// dozens of them in that much; a piece of something else is not cut.
 constexpr std::size_t kSearchBytes = 1024;
 
-std::optional<StretchStart> temperatureLineAfter(LogFile& file, std::uint64_t offset)
+std::optional<PieceStart> temperatureLineAfter(LogFile& file, std::uint64_t offset)
 {
     std::array<char, kSearchBytes> window{};
     const std::string_view bytes(window.data(), file.readAt(offset, window.data(), window.size()));
@@ -26,16 +26,16 @@ std::optional<StretchStart> temperatureLineAfter(LogFile& file, std::uint64_t of
         return std::nullopt;
     }
     const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
-    return StretchStart{offset + lineStart, std::string(line)};
+    return PieceStart{offset + lineStart, std::string(line)};
 }
 
 }  // namespace
 
-std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, std::uint64_t stretchBytes)
+std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::uint64_t pieceBytes)
 {
-    std::vector<StretchStart> starts{{0, {}}};
-    for (std::uint64_t offset = stretchBytes; offset < size; offset += stretchBytes) {
-        std::optional<StretchStart> start = temperatureLineAfter(file, offset);
+    std::vector<PieceStart> starts{{0, {}}};
+    for (std::uint64_t offset = pieceBytes; offset < size; offset += pieceBytes) {
+        std::optional<PieceStart> start = temperatureLineAfter(file, offset);
         if (start && start->offset > starts.back().offset && start->offset < size) {
             starts.push_back(std::move(*start));
         }
@@ -43,12 +43,12 @@ std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, s
     return starts;
 }
 
-StretchVisitor::StretchVisitor(StretchSummary& summary, ReadingSpool* spool)
+PieceVisitor::PieceVisitor(PieceSummary& summary, ReadingSpool* spool)
     : summary_(summary), spool_(spool), nextCheckpoint_(summary.blockReadings)
 {
 }
 
-void StretchVisitor::startBlock()
+void PieceVisitor::startBlock()
 {
     SeriesBlocks& temperatures = summary_.temperatures;
     if (temperatures.blocks.size() >= kMostBlocks) {
@@ -61,7 +61,7 @@ void StretchVisitor::startBlock()
     leftInBlock_ = summary_.blockReadings;
 }
 
-void StretchVisitor::feed(std::string_view bytes, std::uint64_t offset)
+void PieceVisitor::feed(std::string_view bytes, std::uint64_t offset)
 {
     if (summary_.problem) {
         return;
@@ -80,7 +80,7 @@ void StretchVisitor::feed(std::string_view bytes, std::uint64_t offset)
         });
 }
 
-void StretchVisitor::finishLog()
+void PieceVisitor::finishLog()
 {
     if (summary_.problem) {
         return;
@@ -89,7 +89,7 @@ void StretchVisitor::finishLog()
         [this](const log_reading::Reading& reading, std::uint64_t place) { this->reading(reading, place); });
 }
 
-void StretchVisitor::reading(const log_reading::Reading& reading, std::uint64_t place)
+void PieceVisitor::reading(const log_reading::Reading& reading, std::uint64_t place)
 {
     if (leftInBlock_ == 0) {
         startBlock();
@@ -112,11 +112,11 @@ void StretchVisitor::reading(const log_reading::Reading& reading, std::uint64_t 
     }
 }
 
-void readStretch(const std::string& path, bool lastOfLog, StretchSummary& summary)
+void readPiece(const std::string& path, bool lastOfLog, PieceSummary& summary)
 {
     LogFile file(path);
     std::vector<char> buffer(kReadBytes);
-    StretchVisitor visitor(summary);
+    PieceVisitor visitor(summary);
     summary.checkpoints.push_back({summary.start, 0});
     for (std::uint64_t at = summary.start; at < summary.end && !summary.problem;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), summary.end - at));
