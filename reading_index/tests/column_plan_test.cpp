@@ -1,7 +1,8 @@
 // The one column plan against a plain walk of the readings: ranges that start
 // and end at and beside block and level edges, in flat stretches, where the
 // extremes recur, across two and three indexes side by side, with the last
-// readings held by their keeper, for blocks of 256, 512 and 700 readings.
+// readings held by their keeper, for blocks of 256, 512 and 700 readings,
+// and of 3, as short as log-plot's tests make them.
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -191,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ColumnPlanTest,
                                          Layout{"Blocks256InTwoIndexesCutInABlock", 256, {70'001}, false},
                                          Layout{"Blocks512InTwoIndexesCutAtALevelEdge", 512, {131'072}, false},
                                          Layout{"Blocks700InThreeIndexes", 700, {11'199, 155'555}, false},
+                                         Layout{"Blocks3InThreeIndexes", 3, {11'199, 155'555}, false},
                                          Layout{"Blocks512LastHeld", 512, {}, true},
                                          Layout{"Blocks700InTwoIndexesLastHeld", 700, {99'999}, true}),
                          [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
