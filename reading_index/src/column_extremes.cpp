@@ -28,21 +28,13 @@ std::size_t threadsFor(std::size_t blocks)
 struct ColumnGroup {
     std::uint64_t firstColumn;
     std::uint64_t lastColumn;
-    std::vector<LocatedReading> found;
+    std::vector<Extremes> found;
 };
-
-void appendInOrder(const Extremes& extremes, std::vector<LocatedReading>& found)
-{
-    std::array<LocatedReading, kExtremeKinds> each{};
-    const std::size_t count = extremes.inReadingOrder(each);
-    found.insert(found.end(), each.begin(), each.begin() + static_cast<std::ptrdiff_t>(count));
-}
 
 }  // namespace
 
-std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces, std::uint64_t begin,
-                                           std::uint64_t end, std::uint64_t columns, const HeldReadings* held,
-                                           const LogOpener& openLog)
+std::vector<Extremes> columnRecords(const std::vector<IndexPiece>& pieces, std::uint64_t begin, std::uint64_t end,
+                                    std::uint64_t columns, const HeldReadings* held, const BlockReader& readBack)
 {
     const std::uint64_t count = end - begin;
     const auto columnStart = [&](std::uint64_t column) { return begin + column * count / columns; };
@@ -57,8 +49,6 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
         groups[g].firstColumn = g * columns / groups.size();
         groups[g].lastColumn = (g + 1) * columns / groups.size();
     }
-    std::unique_ptr<LogBytesReader> log;
-    std::mutex opening;  // guards `log`, opened by the first group that reads back
     parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(groups.size()), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
@@ -69,26 +59,42 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
                 plans.back().addBlocksToRead(blocks);
             }
         }
-        BlockCache cache;
-        if (!blocks.empty()) {
-            const LogBytesReader* opened = nullptr;
-            {
-                const std::lock_guard<std::mutex> lock(opening);
-                if (!log) {
-                    log = openLog();
-                }
-                opened = log.get();
-            }
-            cache = readBlocks(*opened, pieces, std::move(blocks));
-        }
+        const BlockCache cache = blocks.empty() ? BlockCache() : readBack(std::move(blocks));
+        group.found.reserve(plans.size());
         for (ColumnPlan& plan : plans) {
             plan.finish(cache);
-            appendInOrder(plan.extremes(), group.found);
+            group.found.push_back(plan.extremes());
         }
     });
-    std::vector<LocatedReading> found;
+    std::vector<Extremes> found;
     for (const ColumnGroup& group : groups) {
         found.insert(found.end(), group.found.begin(), group.found.end());
+    }
+    return found;
+}
+
+std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces, std::uint64_t begin,
+                                           std::uint64_t end, std::uint64_t columns, const HeldReadings* held,
+                                           const LogOpener& openLog)
+{
+    std::unique_ptr<LogBytesReader> log;
+    std::mutex opening;  // guards `log`, opened by the first group that reads back
+    const BlockReader readBack = [&](std::vector<BlockRef> blocks) {
+        const LogBytesReader* opened = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(opening);
+            if (!log) {
+                log = openLog();
+            }
+            opened = log.get();
+        }
+        return readBlocks(*opened, pieces, std::move(blocks));
+    };
+    std::vector<LocatedReading> found;
+    for (const Extremes& column : columnRecords(pieces, begin, end, columns, held, readBack)) {
+        std::array<LocatedReading, kExtremeKinds> each{};
+        const std::size_t count = column.inReadingOrder(each);
+        found.insert(found.end(), each.begin(), each.begin() + static_cast<std::ptrdiff_t>(count));
     }
     return found;
 }

@@ -4,6 +4,7 @@
 // readings held by their keeper, for blocks of 256, 512 and 700 readings,
 // and of 3, as short as log-plot's tests make them.
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -183,6 +184,55 @@ TEST_P(ColumnPlanTest, GivesEachColumnsExtremesOnceInReadingOrder)
             EXPECT_EQ(got[i].index, wanted[i].index) << c.begin << ".." << c.end << " in " << c.columns;
             EXPECT_EQ(got[i].reading, wanted[i].reading) << c.begin << ".." << c.end << " in " << c.columns;
         }
+    }
+}
+
+// The blocks asked for, from the readings themselves rather than the log's
+// text: as a log that could be read only once keeps them aside.
+BlockCache blocksFrom(const std::vector<log_reading::Reading>& readings, const std::vector<IndexPiece>& pieces,
+                      std::vector<BlockRef> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::vector<std::vector<PackedReading>> kept;
+    for (const BlockRef& block : blocks) {
+        const BlockIndex& index = *pieces[block.piece].index;
+        const std::uint64_t first = pieces[block.piece].first + block.block * index.blockReadings();
+        kept.emplace_back();
+        for (std::uint64_t at = first; at < first + index.blockSize(block.block); ++at) {
+            kept.back().push_back(pack(readings[at]));
+        }
+    }
+    return BlockCache(std::move(blocks), std::move(kept));
+}
+
+TEST_P(ColumnPlanTest, GivesEachColumnsRecordWithBlocksReadBackFromWhereverTheyAreKept)
+{
+    struct Case {
+        std::uint64_t begin;
+        std::uint64_t end;
+        std::uint64_t columns;
+    };
+    for (const Case& c : {Case{0, kReadings, 1000}, Case{1, kReadings - 1, 333}, Case{kFlatFrom - 5, kFlatTo + 5, 40},
+                          Case{10, 50, 100}}) {
+        std::atomic<std::uint64_t> blocksAsked{0};
+        const std::vector<Extremes> got =
+            columnRecords(indexed_->pieces, c.begin, c.end, c.columns, held_.get(), [&](std::vector<BlockRef> blocks) {
+                blocksAsked += blocks.size();
+                return blocksFrom(indexed_->readings, indexed_->pieces, std::move(blocks));
+            });
+        const std::uint64_t count = c.end - c.begin;
+        std::size_t record = 0;
+        for (std::uint64_t column = 0; column < c.columns; ++column) {
+            const std::uint64_t begin = c.begin + column * count / c.columns;
+            const std::uint64_t end = c.begin + (column + 1) * count / c.columns;
+            if (begin < end) {
+                ASSERT_LT(record, got.size()) << c.begin << ".." << c.end << " in " << c.columns;
+                expectSame(got[record++], walked(indexed_->readings, begin, end), begin, end);
+            }
+        }
+        EXPECT_EQ(record, got.size()) << c.begin << ".." << c.end << " in " << c.columns;
+        EXPECT_GT(blocksAsked.load(), 0U) << c.begin << ".." << c.end << " in " << c.columns;
     }
 }
 
