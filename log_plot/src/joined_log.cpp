@@ -7,6 +7,8 @@ namespace log_plot {
 
 namespace {
 
+using reading_index::Extremes;
+
 [[noreturn]] void throwProblem(const std::string& name, std::uint64_t lineNumber, const std::string& message)
 {
     throw log_reading::LogError(name + ":" + std::to_string(lineNumber) + ": " + message);
@@ -28,30 +30,56 @@ void takeLeftOut(const log_reading::LocatedLineReader& last, std::uint64_t lines
     summary.loneTemperature = inWholeLog(last.loneTemperature(), linesBefore);
 }
 
-// A piece's blocks of a series, numbered in the whole log from `first`,
-// after those of the pieces before it; the piece's own are let go.
-void appendBlocks(SeriesBlocks& series, std::uint64_t first, std::uint64_t blockReadings, std::vector<Block>& blocks)
-{
-    for (std::size_t j = 0; j < series.blocks.size(); ++j) {
-        Extremes extremes = series.blocks[j];
-        extremes.lowest.index += first;
-        extremes.highest.index += first;
-        const std::uint64_t start = first + j * blockReadings;
-        blocks.push_back({start, std::min(start + blockReadings, first + series.count), extremes});
-    }
-    series.blocks = {};
-}
-
 void addFigures(const PieceSummary& piece, LogSummary& summary)
 {
-    summary.readingCount += piece.temperatures.count;
+    summary.readingCount += piece.readingCount;
     summary.temperatureSum += piece.temperatureSum;
     summary.lowestTemperature = std::min(summary.lowestTemperature, piece.lowestTemperature);
     summary.highestTemperature = std::max(summary.highestTemperature, piece.highestTemperature);
     summary.nulBytes += piece.reader.nulBytes();
 }
 
+// A piece's indexes after those of the pieces before it, which hold
+// `whole.summary.readingCount` readings.
+void moveIndexes(PieceSummary& piece, WholeLog& whole)
+{
+    for (reading_index::BlockIndex& index : piece.indexes) {
+        if (index.size() > 0) {
+            whole.indexes.push_back(std::move(index));
+        }
+    }
+    piece.indexes = {};
+}
+
+// Each index with the number of its first reading, once every index is in
+// place (the vector no longer moves).
+void listPieces(WholeLog& whole)
+{
+    std::uint64_t first = 0;
+    for (const reading_index::BlockIndex& index : whole.indexes) {
+        whole.pieces.push_back({&index, first});
+        first += index.size();
+    }
+}
+
+// A series' point at the extreme `kind` of a column.
+SeriesPoint pointOf(const Extremes& column, int kind, bool temperature)
+{
+    const reading_index::PackedReading reading = column.reading[static_cast<std::size_t>(kind)];
+    const std::uint32_t value = temperature ? reading_index::temperatureOf(reading) : reading_index::valueOf(reading);
+    return {column.at[static_cast<std::size_t>(kind)], static_cast<std::int32_t>(value)};
+}
+
 }  // namespace
+
+Extremes HeldBlock::extremes(std::uint64_t begin, std::uint64_t end) const
+{
+    Extremes found;
+    for (std::uint64_t index = begin; index < end; ++index) {
+        found.take(index, readings_[static_cast<std::size_t>(index - from_)]);
+    }
+    return found;
+}
 
 WholeLog joinPieces(const std::string& name, std::vector<PieceSummary>& pieces)
 {
@@ -65,17 +93,17 @@ WholeLog joinPieces(const std::string& name, std::vector<PieceSummary>& pieces)
         if (const std::optional<log_reading::LineProblem>& problem = piece.problem) {
             throwProblem(name, linesBefore + problem->lineNumber, problem->message);
         }
-        for (const Checkpoint& checkpoint : piece.checkpoints) {
-            whole.checkpoints.push_back({checkpoint.offset, summary.readingCount + checkpoint.reading});
-        }
-        appendBlocks(piece.temperatures, summary.readingCount, piece.blockReadings, whole.temperatureBlocks);
-        appendBlocks(piece.values, summary.readingCount, piece.blockReadings, whole.valueBlocks);
+        moveIndexes(piece, whole);
         addFigures(piece, summary);
         if (k == 0) {
             summary.headlessValue = piece.reader.headlessValue();
         }
         if (k + 1 == pieces.size()) {
             takeLeftOut(piece.reader, linesBefore, summary);
+            if (piece.holdsLastBlock && !piece.lastBlock.empty()) {
+                const std::uint64_t from = summary.readingCount - piece.lastBlock.size();
+                whole.held = std::make_unique<HeldBlock>(from, std::move(piece.lastBlock));
+            }
         } else {
             // The next piece was read from a fresh start, which holds only
             // if this one ended with a whole reading.
@@ -86,7 +114,26 @@ WholeLog joinPieces(const std::string& name, std::vector<PieceSummary>& pieces)
         }
         linesBefore += piece.reader.lineNumber();
     }
+    listPieces(whole);
     return whole;
+}
+
+void takePoints(WholeLog& whole, std::uint64_t columns, const reading_index::BlockReader& readBack)
+{
+    LogSummary& summary = whole.summary;
+    if (summary.readingCount == 0) {
+        return;
+    }
+    const std::vector<Extremes> records =
+        reading_index::columnRecords(whole.pieces, 0, summary.readingCount, columns, whole.held.get(), readBack);
+    summary.temperaturePoints.reserve(2 * records.size());
+    summary.valuePoints.reserve(2 * records.size());
+    for (const Extremes& column : records) {
+        appendColumnPoints(pointOf(column, reading_index::kLowestTemperature, true),
+                           pointOf(column, reading_index::kHighestTemperature, true), summary.temperaturePoints);
+        appendColumnPoints(pointOf(column, reading_index::kLowestValue, false),
+                           pointOf(column, reading_index::kHighestValue, false), summary.valuePoints);
+    }
 }
 
 }  // namespace log_plot

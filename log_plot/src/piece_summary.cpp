@@ -44,21 +44,21 @@ std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::
 }
 
 PieceVisitor::PieceVisitor(PieceSummary& summary, ReadingSpool* spool)
-    : summary_(summary), spool_(spool), nextCheckpoint_(summary.blockReadings)
+    : summary_(summary), spool_(spool), index_(summary.blockReadings)
 {
 }
 
-void PieceVisitor::startBlock()
+void PieceVisitor::startBlock(std::uint64_t place)
 {
-    SeriesBlocks& temperatures = summary_.temperatures;
-    if (temperatures.blocks.size() >= kMostBlocks) {
-        temperatures.mergePairs();
-        summary_.values.mergePairs();
-        summary_.blockReadings *= 2;
+    if (index_.blocks() >= kMostIndexBlocks) {
+        const std::uint64_t longer =
+            std::min(2 * index_.blockReadings(), reading_index::BlockIndex::kMostBlockReadings);
+        index_.finish(place);
+        summary_.indexes.push_back(std::move(index_));
+        index_ = reading_index::BlockIndex(longer);
     }
-    temperatures.blocks.emplace_back();
-    summary_.values.blocks.emplace_back();
-    leftInBlock_ = summary_.blockReadings;
+    leftInBlock_ = index_.blockReadings();
+    summary_.lastBlock.clear();
 }
 
 void PieceVisitor::feed(std::string_view bytes, std::uint64_t offset)
@@ -89,37 +89,47 @@ void PieceVisitor::finishLog()
         [this](const log_reading::Reading& reading, std::uint64_t place) { this->reading(reading, place); });
 }
 
+void PieceVisitor::finish(std::uint64_t end)
+{
+    index_.finish(end);
+    summary_.indexes.push_back(std::move(index_));
+}
+
 void PieceVisitor::reading(const log_reading::Reading& reading, std::uint64_t place)
 {
     if (leftInBlock_ == 0) {
-        startBlock();
+        startBlock(place);
     }
     --leftInBlock_;
-    const std::int32_t hundredths = reading.hundredths;
-    const std::int32_t value = reading.value;
-    SeriesBlocks& temperatures = summary_.temperatures;
-    if (temperatures.count >= nextCheckpoint_) {
-        summary_.checkpoints.push_back({place, temperatures.count});
-        nextCheckpoint_ = temperatures.count + summary_.blockReadings;
+    const reading_index::PackedReading packed = reading_index::pack(reading);
+    index_.append(packed, place);
+    if (summary_.holdsLastBlock) {
+        summary_.lastBlock.push_back(packed);
     }
-    temperatures.add(hundredths);
-    summary_.values.add(value);
-    summary_.temperatureSum += hundredths;
-    summary_.lowestTemperature = std::min(summary_.lowestTemperature, hundredths);
-    summary_.highestTemperature = std::max(summary_.highestTemperature, hundredths);
+    ++summary_.readingCount;
+    summary_.temperatureSum += reading.hundredths;
+    summary_.lowestTemperature = std::min(summary_.lowestTemperature, reading.hundredths);
+    summary_.highestTemperature = std::max(summary_.highestTemperature, reading.hundredths);
     if (spool_ != nullptr) {
-        spool_->append(hundredths, value);
+        spool_->append(packed);
     }
 }
 
 void readPiece(const std::string& path, bool lastOfLog, PieceSummary& summary)
 {
+    // Read into a summary on this thread's stack, moved into place once
+    // whole: the pieces' summaries lie side by side (see PieceVisitor).
+    PieceSummary piece(summary.blockReadings);
+    piece.start = summary.start;
+    piece.end = summary.end;
+    piece.firstLine = summary.firstLine;
+    piece.holdsLastBlock = lastOfLog;
     LogFile file(path);
     std::vector<char> buffer(kReadBytes);
-    PieceVisitor visitor(summary);
-    summary.checkpoints.push_back({summary.start, 0});
-    for (std::uint64_t at = summary.start; at < summary.end && !summary.problem;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), summary.end - at));
+    PieceVisitor visitor(piece);
+    std::uint64_t at = piece.start;
+    while (at < piece.end && !piece.problem) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), piece.end - at));
         const std::size_t got = file.readAt(at, buffer.data(), wanted);
         if (got == 0) {
             break;  // the file is shorter than it was
@@ -130,6 +140,8 @@ void readPiece(const std::string& path, bool lastOfLog, PieceSummary& summary)
     if (lastOfLog) {
         visitor.finishLog();
     }
+    visitor.finish(at);
+    summary = std::move(piece);
 }
 
 }  // namespace log_plot

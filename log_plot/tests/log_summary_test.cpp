@@ -198,6 +198,26 @@ TEST(LogSummary, ALogThatIsNoFileIsReadOnceAsItComesAndSaysTheSame)
     }
 }
 
+TEST(LogSummary, ALogThatIsNoFileLongerThanOneIndexHoldsSaysTheSame)
+{
+    // A pipe's length is not known ahead: past 2^14 blocks of 256 readings
+    // (4,194,304 readings) its blocks go on in a second index of blocks
+    // twice as long, whose blocks at the columns' edges are read back from
+    // the temporary file too.
+    ScratchDir workspace;
+    const std::string path = workspace.file("log_fac.txt");
+    const std::string fifo = workspace.file("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string log = walkLog(4'500'000, 9);
+    writeWholeFile(path, log);
+    const std::string whole =
+        outcome([&] { return log_plot::summarizeReadings(log_reading::readLog(path), kColumns); });
+    std::thread writer([&] { writeIntoFifo(fifo, log); });
+    const std::string fromFifo = outcome([&] { return log_plot::summarizeLog(fifo, kColumns); });
+    writer.join();
+    EXPECT_EQ(fromFifo, whole);
+}
+
 void ignoreSignal(int /*signal*/) {}
 
 // The open of a FIFO waits for its writer. A signal that the program handles

@@ -2,9 +2,10 @@
 // lowest, mean and highest temperature, and for each series the readings worth
 // drawing at the chart's width (column_summary.h). The log is never held in
 // memory: a file is read in pieces on every core, each keeping only its
-// blocks' extremes, and the few readings where a column starts or ends inside
-// a block are read again from the file; a pipe is read once, its readings
-// kept aside in a temporary file to read those few again from.
+// blocks' extremes (reading_index), and a block where a column starts or
+// ends inside it is read again from the file when its part could hold one
+// of the column's extremes; a pipe is read once, its readings kept aside in
+// a temporary file to read those few blocks again from.
 #pragma once
 
 #include <cstdint>
