@@ -17,6 +17,10 @@ constexpr std::size_t kBlocksPerThread = 16;
 // all at once, and more would only crowd the machine's other work.
 constexpr std::size_t kMostReadThreads = 16;
 
+// Readings of the blocks one group of columns holds read back, about, at
+// most: 1 MiB of them packed.
+constexpr std::uint64_t kMostHeldReadings = std::uint64_t{1} << 18;
+
 // How many threads `blocks` blocks to read back are shared among.
 std::size_t threadsFor(std::size_t blocks)
 {
@@ -44,12 +48,19 @@ std::vector<Extremes> columnRecords(const std::vector<IndexPiece>& pieces, std::
     for (const IndexPiece& piece : pieces) {
         blockReadings = std::min(blockReadings, piece.index->blockReadings());
     }
-    std::vector<ColumnGroup> groups(threadsFor(static_cast<std::size_t>(std::min(columns, count / blockReadings)) * 2));
+    const std::size_t threads = threadsFor(static_cast<std::size_t>(std::min(columns, count / blockReadings)) * 2);
+    // A group holds the blocks of its columns read back until its columns
+    // are done: with large blocks (log-plot's of a week's log, 19,500
+    // readings) more groups than threads, each of few columns, bound them.
+    const std::uint64_t columnsPerGroup =
+        std::max<std::uint64_t>(1, kMostHeldReadings / (std::uint64_t{2} * blockReadings));
+    std::vector<ColumnGroup> groups(
+        std::max<std::size_t>(threads, static_cast<std::size_t>((columns + columnsPerGroup - 1) / columnsPerGroup)));
     for (std::size_t g = 0; g < groups.size(); ++g) {
         groups[g].firstColumn = g * columns / groups.size();
         groups[g].lastColumn = (g + 1) * columns / groups.size();
     }
-    parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(groups.size()), [&](std::size_t g) {
+    parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(threads), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
         std::vector<BlockRef> blocks;

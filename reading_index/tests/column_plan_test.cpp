@@ -2,7 +2,9 @@
 // and end at and beside block and level edges, in flat stretches, where the
 // extremes recur, across two and three indexes side by side, with the last
 // readings held by their keeper, for blocks of 256, 512 and 700 readings,
-// and of 3, as short as log-plot's tests make them.
+// and of 3, as short as log-plot's tests make them, and of 7000, long
+// enough that a range's columns are read back in more groups than threads,
+// as log-plot's of a week's log are.
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -243,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ColumnPlanTest,
                                          Layout{"Blocks512InTwoIndexesCutAtALevelEdge", 512, {131'072}, false},
                                          Layout{"Blocks700InThreeIndexes", 700, {11'199, 155'555}, false},
                                          Layout{"Blocks3InThreeIndexes", 3, {11'199, 155'555}, false},
+                                         Layout{"Blocks7000InTwoIndexes", 7000, {100'003}, false},
                                          Layout{"Blocks512LastHeld", 512, {}, true},
                                          Layout{"Blocks700InTwoIndexesLastHeld", 700, {99'999}, true}),
                          [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
