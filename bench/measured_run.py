@@ -34,6 +34,7 @@ class Run:
     sys_us: int
     maxrss_kib: int
     wall_us: int
+    read_bytes: int
     console: bytes
     log: bytes
 

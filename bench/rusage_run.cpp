@@ -5,8 +5,10 @@
 // The program inherits this process's standard streams, working directory and
 // environment. When it has ended, REPORT gets one line of key=value figures:
 // exit status (or the signal that ended it), user and system CPU time in
-// microseconds, peak resident set in KiB, and wall time in microseconds from
-// just before the start to just after the end.
+// microseconds, peak resident set in KiB, wall time in microseconds from just
+// before the start to just after the end, and the bytes its reads took (the
+// kernel's rchar: from files, pipes and sockets alike; -1 where the kernel
+// does not say).
 //
 // The benchmark measures through this small program rather than from its own
 // interpreter because Linux carries the peak resident set of the process that
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +42,30 @@ long long monotonicMicroseconds()
     return static_cast<long long>(now.tv_sec) * kMicrosecondsPerSecond + now.tv_nsec / kNanosecondsPerMicrosecond;
 }
 
-bool writeReport(const char* path, int status, const rusage& usage, long long wallMicroseconds)
+// What the ended child read, while it is still there to ask: it has ended but
+// is not yet waited for, so its /proc entry holds its whole count.
+long long bytesRead(pid_t child)
+{
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == -1) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    const std::string path = "/proc/" + std::to_string(child) + "/io";
+    std::FILE* io = std::fopen(path.c_str(), "r");
+    if (io == nullptr) {
+        return -1;
+    }
+    long long bytes = -1;
+    if (std::fscanf(io, "rchar: %lld", &bytes) != 1) {
+        bytes = -1;
+    }
+    std::fclose(io);
+    return bytes;
+}
+
+bool writeReport(const char* path, int status, const rusage& usage, long long wallMicroseconds, long long readBytes)
 {
     std::FILE* report = std::fopen(path, "w");
     if (report == nullptr) {
@@ -48,9 +74,10 @@ bool writeReport(const char* path, int status, const rusage& usage, long long wa
     }
     int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    std::fprintf(report, "exit_status=%d signal=%d user_us=%lld sys_us=%lld maxrss_kib=%ld wall_us=%lld\n", exitStatus,
-                 signal, microsecondsOf(usage.ru_utime), microsecondsOf(usage.ru_stime), usage.ru_maxrss,
-                 wallMicroseconds);
+    std::fprintf(report,
+                 "exit_status=%d signal=%d user_us=%lld sys_us=%lld maxrss_kib=%ld wall_us=%lld read_bytes=%lld\n",
+                 exitStatus, signal, microsecondsOf(usage.ru_utime), microsecondsOf(usage.ru_stime), usage.ru_maxrss,
+                 wallMicroseconds, readBytes);
     return std::fclose(report) == 0;
 }
 
@@ -73,6 +100,7 @@ int main(int argc, char** argv)
         std::perror(argv[2]);
         _exit(kExitExecFailed);
     }
+    const long long readBytes = bytesRead(child);
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, 0, &usage) == -1) {
@@ -82,5 +110,5 @@ int main(int argc, char** argv)
         }
     }
     long long wall = monotonicMicroseconds() - start;
-    return writeReport(argv[1], status, usage, wall) ? 0 : kExitFailure;
+    return writeReport(argv[1], status, usage, wall, readBytes) ? 0 : kExitFailure;
 }

@@ -1,5 +1,5 @@
 // The log as the two log tools read it: log-plot reads a whole log and stops
-// at its first bad line, as a stream (readLog) and as a file, in stretches
+// at its first bad line, as a stream (readLog) and as a file, in pieces
 // and blocks on threads (its chart's summary); log-view follows the same bytes
 // as a file, in one look or in two as it grows, reads them on threads as it
 // reads a long log already there, and reads them as a new run after the log
@@ -8,7 +8,7 @@
 // on the same line, in the same words.
 //
 // Input: one byte that chooses where the log is cut between log-view's two
-// looks and how log-plot cuts it into stretches, then the log's bytes.
+// looks and how log-plot cuts it into pieces, then the log's bytes.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -316,19 +316,19 @@ void checkChartOf(const std::string& path, std::string_view bytes, const log_plo
     }
 }
 
-// log-plot reading the log as a file, in stretches and blocks small enough
+// log-plot reading the log as a file, in pieces and blocks small enough
 // (chosen by `choice`) that a short log is cut as a day's log is, and as a
 // pipe, read once.
 void checkChartSummary(std::string_view bytes, std::uint8_t choice)
 {
-    constexpr std::uint64_t kMostStretchBytes = 32;
+    constexpr std::uint64_t kMostPieceBytes = 32;
     constexpr std::uint64_t kMostBlockReadings = 4;
     constexpr unsigned kMostThreads = 3;
     const std::string file = fuzz::scratchFolder() + "/chart.txt";
     fuzz::writeFile(file, bytes);
-    checkChartOf(file, bytes,
-                 {1 + choice % kMostStretchBytes, 1 + choice / kMostStretchBytes % kMostBlockReadings,
-                  1 + choice % kMostThreads});
+    checkChartOf(
+        file, bytes,
+        {1 + choice % kMostPieceBytes, 1 + choice / kMostPieceBytes % kMostBlockReadings, 1 + choice % kMostThreads});
     static const std::string kFifo = [] {
         std::string path = fuzz::scratchFolder() + "/chart.fifo";
         fuzz::require(::mkfifo(path.c_str(), S_IRUSR | S_IWUSR) == 0, "cannot make a FIFO at " + path);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "series_extremes.h"
-
 namespace log_plot {
 
 namespace {
@@ -26,14 +24,22 @@ void appendExtremes(const std::vector<std::int32_t>& series, std::uint64_t begin
     // The first lowest and the first highest, so a flat column is one point.
     const auto lowest = std::min_element(first, last);
     const auto highest = std::max_element(first, last);
-    Extremes extremes;
-    extremes.lowest = {static_cast<std::uint64_t>(lowest - series.begin()), *lowest};
-    extremes.highest = {static_cast<std::uint64_t>(highest - series.begin()), *highest};
-    extremes.empty = false;
-    extremes.appendTo(points);
+    appendColumnPoints({static_cast<std::uint64_t>(lowest - series.begin()), *lowest},
+                       {static_cast<std::uint64_t>(highest - series.begin()), *highest}, points);
 }
 
 }  // namespace
+
+void appendColumnPoints(SeriesPoint lowest, SeriesPoint highest, std::vector<SeriesPoint>& points)
+{
+    if (lowest.index == highest.index) {
+        points.push_back(lowest);
+        return;
+    }
+    const bool lowComesFirst = lowest.index < highest.index;
+    points.push_back(lowComesFirst ? lowest : highest);
+    points.push_back(lowComesFirst ? highest : lowest);
+}
 
 std::vector<SeriesPoint> keepColumnExtremes(const std::vector<std::int32_t>& series, std::uint64_t columns)
 {

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "reading_index/packed_reading.h"
+
 namespace log_plot {
 
 // The readings of a log that can be read only once (a pipe), kept aside in a
-// temporary file, 4 bytes each, so that the few a chart reads again can be.
+// temporary file, 4 bytes each (packed_reading.h), so that the few blocks a
+// chart reads again can be.
 // When the file can take no more (a full disk), the readings from there on
 // are held in memory, as a whole log is where no temporary file can be made.
 class ReadingSpool {
@@ -22,9 +25,9 @@ public:
     ReadingSpool(const ReadingSpool&) = delete;
     ReadingSpool& operator=(const ReadingSpool&) = delete;
 
-    void append(std::int32_t hundredths, std::int32_t value)
+    void append(reading_index::PackedReading reading)
     {
-        pending_.push_back(static_cast<std::uint32_t>(hundredths) << kValueBits | static_cast<std::uint32_t>(value));
+        pending_.push_back(reading);
         if (pending_.size() == kPendingRecords && !fileFull_) {
             writePending();
         }
@@ -32,32 +35,25 @@ public:
     // After the last append.
     void finish() { writePending(); }
 
-    // Calls `take(index, hundredths, value)` for the readings [begin, end),
-    // 0 for the first appended. Throws log_reading::LogError when those in
+    // Calls `take(index, reading)` for the readings [begin, end), 0 for the
+    // first appended. Throws log_reading::LogError when those in
     // the file cannot be read back.
     template <typename Take>
     void read(std::uint64_t begin, std::uint64_t end, Take&& take);
 
 private:
-    static constexpr unsigned kValueBits = 8;
-    static constexpr std::uint32_t kValueMask = (1U << kValueBits) - 1;
     static constexpr std::size_t kPendingRecords = std::size_t{1} << 16;
 
     void writePending();
     bool seekTo(std::uint64_t index);
     [[noreturn]] void fail() const;
-    template <typename Take>
-    static void takeRecord(std::uint64_t index, std::uint32_t record, Take& take)
-    {
-        take(index, static_cast<std::int32_t>(record >> kValueBits), static_cast<std::int32_t>(record & kValueMask));
-    }
 
     std::FILE* file_;
     std::string name_;
     std::uint64_t inFile_ = 0;  // the readings written to the file, the first ones
     // The readings appended after those: up to kPendingRecords waiting to be
     // written, or, once the file was full, all of the rest.
-    std::vector<std::uint32_t> pending_;
+    std::vector<reading_index::PackedReading> pending_;
     bool fileFull_ = false;
 };
 
@@ -68,7 +64,7 @@ void ReadingSpool::read(std::uint64_t begin, std::uint64_t end, Take&& take)
     if (begin < fileEnd && !seekTo(begin)) {
         fail();
     }
-    std::vector<std::uint32_t> records(begin < fileEnd ? kPendingRecords : 0);
+    std::vector<reading_index::PackedReading> records(begin < fileEnd ? kPendingRecords : 0);
     std::uint64_t index = begin;
     while (index < fileEnd) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(records.size(), fileEnd - index));
@@ -76,11 +72,11 @@ void ReadingSpool::read(std::uint64_t begin, std::uint64_t end, Take&& take)
             fail();
         }
         for (std::size_t i = 0; i < wanted; ++i, ++index) {
-            takeRecord(index, records[i], take);
+            take(index, records[i]);
         }
     }
     for (; index < end; ++index) {
-        takeRecord(index, pending_[static_cast<std::size_t>(index - inFile_)], take);
+        take(index, pending_[static_cast<std::size_t>(index - inFile_)]);
     }
 }
 

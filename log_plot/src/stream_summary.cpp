@@ -1,14 +1,16 @@
 #include "stream_summary.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
-#include "column_plan.h"
 #include "joined_log.h"
 #include "log_reading/log_reader.h"
+#include "piece_summary.h"
+#include "reading_index/block_read_back.h"
 #include "reading_spool.h"
-#include "stretch_summary.h"
 
 namespace log_plot {
 
@@ -16,16 +18,14 @@ namespace {
 
 constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
-// The whole stream as one stretch, each reading into `spool` too.
-StretchSummary readWhole(std::istream& in, const std::string& name, ReadingSpool& spool)
+// The whole stream as one piece, each reading into `spool` too.
+PieceSummary readWhole(std::istream& in, const std::string& name, ReadingSpool& spool)
 {
-    StretchSummary stretch;
-    stretch.blockReadings = kFewestBlockReadings;
-    StretchVisitor visitor(stretch, &spool);
+    PieceSummary piece(kFewestBlockReadings);
+    PieceVisitor visitor(piece, &spool);
     std::vector<char> buffer(kReadBytes);
     std::uint64_t at = 0;
-    while (!stretch.problem &&
-           (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)) {
+    while (!piece.problem && (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)) {
         const auto got = static_cast<std::size_t>(in.gcount());
         visitor.feed(std::string_view(buffer.data(), got), at);
         at += got;
@@ -34,7 +34,27 @@ StretchSummary readWhole(std::istream& in, const std::string& name, ReadingSpool
         throw log_reading::LogError(name + ": cannot read the log");
     }
     visitor.finishLog();
-    return stretch;
+    visitor.finish(at);
+    return piece;
+}
+
+// `blocks` of the whole log's indexes, read back from the spool, where
+// reading i of the log is record i.
+reading_index::BlockCache readFromSpool(ReadingSpool& spool, const std::vector<reading_index::IndexPiece>& pieces,
+                                        std::vector<reading_index::BlockRef> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::vector<std::vector<reading_index::PackedReading>> readings(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const reading_index::IndexPiece& piece = pieces[blocks[i].piece];
+        const std::uint64_t first = piece.first + blocks[i].block * piece.index->blockReadings();
+        readings[i].reserve(static_cast<std::size_t>(piece.index->blockSize(blocks[i].block)));
+        spool.read(
+            first, first + piece.index->blockSize(blocks[i].block),
+            [&](std::uint64_t /*index*/, reading_index::PackedReading reading) { readings[i].push_back(reading); });
+    }
+    return reading_index::BlockCache(std::move(blocks), std::move(readings));
 }
 
 }  // namespace
@@ -50,18 +70,15 @@ LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
     }
     ReadingSpool spool(temporary, path);
     std::ifstream in = log_reading::openLogFile(path);
-    std::vector<StretchSummary> stretches;
-    stretches.push_back(readWhole(in, path, spool));
-    WholeLog whole = joinStretches(path, stretches);
+    std::vector<PieceSummary> pieces;
+    pieces.push_back(readWhole(in, path, spool));
+    WholeLog whole = joinPieces(path, pieces);
     spool.finish();
-    ColumnPlan plan = planColumns(whole, columns);
-    for (Reread& reread : plan.rereads) {
-        const bool temperatures = reread.series == Series::Temperature;
-        spool.read(reread.begin, reread.end, [&](std::uint64_t index, std::int32_t hundredths, std::int32_t value) {
-            reread.found.add(index, temperatures ? hundredths : value);
-        });
-    }
-    takePoints(plan, whole.summary);
+    std::mutex spoolRead;  // the spool reads one group's blocks at a time: a read moves its file's position
+    takePoints(whole, columns, [&](std::vector<reading_index::BlockRef> blocks) {
+        const std::lock_guard<std::mutex> lock(spoolRead);
+        return readFromSpool(spool, whole.pieces, std::move(blocks));
+    });
     return whole.summary;
 }
 

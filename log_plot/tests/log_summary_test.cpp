@@ -1,7 +1,7 @@
-// A log read in stretches and blocks, a few readings read again where a
+// A log read in pieces and blocks, a few readings read again where a
 // column starts inside a block, or read once from a FIFO, says exactly what
 // the whole log read into memory says: the same counts and figures, the same points for the chart,
-// the same notice, or the same error at the same line. Small stretches and
+// the same notice, or the same error at the same line. Small pieces and
 // blocks make a log of a few thousand readings go through every path a
 // day's log takes.
 
@@ -30,14 +30,14 @@ using log_plot::SeriesPoint;
 
 constexpr std::uint64_t kColumns = 800;
 
-// Bytes per stretch, readings per block, threads.
+// Bytes per piece, readings per block, threads.
 const ReadPlan kPlans[] = {
-    {0, 0, 0},                       // as log-plot chooses: one stretch for a log this small
-    {64, 1, 3},                      // a stretch every few readings, a block a reading
+    {0, 0, 0},                       // as log-plot chooses: one piece for a log this small
+    {64, 1, 3},                      // a piece every few readings, a block a reading
     {700, 5, 4},                     // columns that start and end inside blocks
     {4096, 64, 2},                   // blocks longer than a column
-    {1, 3, 16},                      // a stretch at every temperature line
-    {std::uint64_t{1} << 30, 1, 1},  // one stretch with more blocks than it keeps: two become one
+    {1, 3, 16},                      // a piece at every temperature line
+    {std::uint64_t{1} << 30, 1, 1},  // one piece with more blocks than it keeps: two become one
 };
 
 // A random walk in small steps, so that equal lowest and highest points in a
@@ -119,7 +119,7 @@ std::vector<LogCase> tableOfLogs()
         {"one reading more than columns", walkLog(801, 6)},
         {"twice the columns and one", walkLog(1601, 7)},
         {"thousands of readings", walk},
-        {"more blocks of one reading than a stretch keeps", walkLog(140'000, 8)},
+        {"more blocks of one reading than a piece keeps", walkLog(140'000, 8)},
         {"a Windows log", windowsWalk},
         {"the same reading throughout", sameReading(2000)},
         {"the run ended between a temperature and its value", walk + "23.00\n"},
@@ -151,7 +151,7 @@ TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
         const std::string whole =
             outcome([&] { return log_plot::summarizeReadings(log_reading::readLog(path), kColumns); });
         for (const ReadPlan& plan : kPlans) {
-            SCOPED_TRACE("stretches of " + std::to_string(plan.stretchBytes) + " bytes, blocks of " +
+            SCOPED_TRACE("pieces of " + std::to_string(plan.pieceBytes) + " bytes, blocks of " +
                          std::to_string(plan.blockReadings) + ", " + std::to_string(plan.threads) + " threads");
             EXPECT_EQ(outcome([&] { return log_plot::summarizeLog(path, kColumns, plan); }), whole);
         }
@@ -196,6 +196,26 @@ TEST(LogSummary, ALogThatIsNoFileIsReadOnceAsItComesAndSaysTheSame)
         }
         EXPECT_EQ(fromFifo, whole);
     }
+}
+
+TEST(LogSummary, ALogThatIsNoFileLongerThanOneIndexHoldsSaysTheSame)
+{
+    // A pipe's length is not known ahead: past 2^14 blocks of 256 readings
+    // (4,194,304 readings) its blocks go on in a second index of blocks
+    // twice as long, whose blocks at the columns' edges are read back from
+    // the temporary file too.
+    ScratchDir workspace;
+    const std::string path = workspace.file("log_fac.txt");
+    const std::string fifo = workspace.file("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string log = walkLog(4'500'000, 9);
+    writeWholeFile(path, log);
+    const std::string whole =
+        outcome([&] { return log_plot::summarizeReadings(log_reading::readLog(path), kColumns); });
+    std::thread writer([&] { writeIntoFifo(fifo, log); });
+    const std::string fromFifo = outcome([&] { return log_plot::summarizeLog(fifo, kColumns); });
+    writer.join();
+    EXPECT_EQ(fromFifo, whole);
 }
 
 void ignoreSignal(int /*signal*/) {}

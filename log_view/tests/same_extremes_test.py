@@ -119,9 +119,9 @@ CASES = [
      0),
     ("a value line first, a NUL tail last", 100003, "crlf", b" 42\n", nuls(4096), (), 0),
     # Past where log-view reads its history in pieces on threads, and log-plot
-    # in stretches of 16 MiB on threads; log-view then follows the rest. Its
+    # in pieces of 16 MiB on threads; log-view then follows the rest. Its
     # columns, 17,500 readings wide, take in log-view's summaries of 16 blocks.
-    ("a log read in pieces and stretches", 14_000_000, "mixed", b"", b"23.00\n 4", (0.92,), HISTORY_IN_PIECES_FROM),
+    ("a log read in pieces by both tools", 14_000_000, "mixed", b"", b"23.00\n 4", (0.92,), HISTORY_IN_PIECES_FROM),
 ]
 
 
@@ -237,7 +237,7 @@ class SameExtremesTest(LogViewTestCase):
         self.assertTrue(LOG_PLOT and os.access(LOG_PLOT, os.X_OK), f"log-plot not given (LOG_PLOT_EXE): {LOG_PLOT!r}")
 
     def plot(self, reads):
-        """log-plot's chart of the log, read as a file (in stretches, on
+        """log-plot's chart of the log, read as a file (in pieces, on
         threads, parts of blocks read again) or through a pipe (once, on one
         core, readings kept aside to be read again)."""
         chart = self.dir.file("chart.svg")

@@ -17,6 +17,10 @@ constexpr std::size_t kBlocksPerThread = 16;
 // all at once, and more would only crowd the machine's other work.
 constexpr std::size_t kMostReadThreads = 16;
 
+// Readings of the blocks one group of columns holds read back, about, at
+// most: 1 MiB of them packed.
+constexpr std::uint64_t kMostHeldReadings = std::uint64_t{1} << 18;
+
 // How many threads `blocks` blocks to read back are shared among.
 std::size_t threadsFor(std::size_t blocks)
 {
@@ -28,21 +32,13 @@ std::size_t threadsFor(std::size_t blocks)
 struct ColumnGroup {
     std::uint64_t firstColumn;
     std::uint64_t lastColumn;
-    std::vector<LocatedReading> found;
+    std::vector<Extremes> found;
 };
-
-void appendInOrder(const Extremes& extremes, std::vector<LocatedReading>& found)
-{
-    std::array<LocatedReading, kExtremeKinds> each{};
-    const std::size_t count = extremes.inReadingOrder(each);
-    found.insert(found.end(), each.begin(), each.begin() + static_cast<std::ptrdiff_t>(count));
-}
 
 }  // namespace
 
-std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces, std::uint64_t begin,
-                                           std::uint64_t end, std::uint64_t columns, const HeldReadings* held,
-                                           const LogOpener& openLog)
+std::vector<Extremes> columnRecords(const std::vector<IndexPiece>& pieces, std::uint64_t begin, std::uint64_t end,
+                                    std::uint64_t columns, const HeldReadings* held, const BlockReader& readBack)
 {
     const std::uint64_t count = end - begin;
     const auto columnStart = [&](std::uint64_t column) { return begin + column * count / columns; };
@@ -52,14 +48,19 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
     for (const IndexPiece& piece : pieces) {
         blockReadings = std::min(blockReadings, piece.index->blockReadings());
     }
-    std::vector<ColumnGroup> groups(threadsFor(static_cast<std::size_t>(std::min(columns, count / blockReadings)) * 2));
+    const std::size_t threads = threadsFor(static_cast<std::size_t>(std::min(columns, count / blockReadings)) * 2);
+    // A group holds the blocks of its columns read back until its columns
+    // are done: with large blocks (log-plot's of a week's log, 19,500
+    // readings) more groups than threads, each of few columns, bound them.
+    const std::uint64_t columnsPerGroup =
+        std::max<std::uint64_t>(1, kMostHeldReadings / (std::uint64_t{2} * blockReadings));
+    std::vector<ColumnGroup> groups(
+        std::max<std::size_t>(threads, static_cast<std::size_t>((columns + columnsPerGroup - 1) / columnsPerGroup)));
     for (std::size_t g = 0; g < groups.size(); ++g) {
         groups[g].firstColumn = g * columns / groups.size();
         groups[g].lastColumn = (g + 1) * columns / groups.size();
     }
-    std::unique_ptr<LogBytesReader> log;
-    std::mutex opening;  // guards `log`, opened by the first group that reads back
-    parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(groups.size()), [&](std::size_t g) {
+    parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(threads), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
         plans.reserve(static_cast<std::size_t>(group.lastColumn - group.firstColumn));
@@ -70,26 +71,42 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
                 plans.back().addBlocksToRead(blocks);
             }
         }
-        BlockCache cache;
-        if (!blocks.empty()) {
-            const LogBytesReader* opened = nullptr;
-            {
-                const std::lock_guard<std::mutex> lock(opening);
-                if (!log) {
-                    log = openLog();
-                }
-                opened = log.get();
-            }
-            cache = readBlocks(*opened, pieces, std::move(blocks));
-        }
+        const BlockCache cache = blocks.empty() ? BlockCache() : readBack(std::move(blocks));
+        group.found.reserve(plans.size());
         for (ColumnPlan& plan : plans) {
             plan.finish(cache);
-            appendInOrder(plan.extremes(), group.found);
+            group.found.push_back(plan.extremes());
         }
     });
-    std::vector<LocatedReading> found;
+    std::vector<Extremes> found;
     for (const ColumnGroup& group : groups) {
         found.insert(found.end(), group.found.begin(), group.found.end());
+    }
+    return found;
+}
+
+std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces, std::uint64_t begin,
+                                           std::uint64_t end, std::uint64_t columns, const HeldReadings* held,
+                                           const LogOpener& openLog)
+{
+    std::unique_ptr<LogBytesReader> log;
+    std::mutex opening;  // guards `log`, opened by the first group that reads back
+    const BlockReader readBack = [&](std::vector<BlockRef> blocks) {
+        const LogBytesReader* opened = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(opening);
+            if (!log) {
+                log = openLog();
+            }
+            opened = log.get();
+        }
+        return readBlocks(*opened, pieces, std::move(blocks));
+    };
+    std::vector<LocatedReading> found;
+    for (const Extremes& column : columnRecords(pieces, begin, end, columns, held, readBack)) {
+        std::array<LocatedReading, kExtremeKinds> each{};
+        const std::size_t count = column.inReadingOrder(each);
+        found.insert(found.end(), each.begin(), each.begin() + static_cast<std::ptrdiff_t>(count));
     }
     return found;
 }

@@ -96,8 +96,9 @@ TEST(BlockIndex, ACopyAnswersAsTheIndexWasWhileTheIndexGoesOnAndIsCleared)
 
 TEST(BlockIndex, RefusesBlocksItsOffsetsCannotHold)
 {
-    EXPECT_THROW(BlockIndex(255), std::invalid_argument);
+    EXPECT_THROW(BlockIndex(0), std::invalid_argument);
     EXPECT_THROW(BlockIndex(65537), std::invalid_argument);
+    EXPECT_NO_THROW(BlockIndex(1));
     EXPECT_NO_THROW(BlockIndex(256));
     EXPECT_NO_THROW(BlockIndex(65536));
 }

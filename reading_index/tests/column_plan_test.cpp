@@ -1,8 +1,12 @@
 // The one column plan against a plain walk of the readings: ranges that start
 // and end at and beside block and level edges, in flat stretches, where the
 // extremes recur, across two and three indexes side by side, with the last
-// readings held by their keeper, for blocks of 256, 512 and 700 readings.
+// readings held by their keeper, for blocks of 256, 512 and 700 readings,
+// and of 3, as short as log-plot's tests make them, and of 7000, long
+// enough that a range's columns are read back in more groups than threads,
+// as log-plot's of a week's log are.
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -185,12 +189,63 @@ TEST_P(ColumnPlanTest, GivesEachColumnsExtremesOnceInReadingOrder)
     }
 }
 
+// The blocks asked for, from the readings themselves rather than the log's
+// text: as a log that could be read only once keeps them aside.
+BlockCache blocksFrom(const std::vector<log_reading::Reading>& readings, const std::vector<IndexPiece>& pieces,
+                      std::vector<BlockRef> blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::vector<std::vector<PackedReading>> kept;
+    for (const BlockRef& block : blocks) {
+        const BlockIndex& index = *pieces[block.piece].index;
+        const std::uint64_t first = pieces[block.piece].first + block.block * index.blockReadings();
+        kept.emplace_back();
+        for (std::uint64_t at = first; at < first + index.blockSize(block.block); ++at) {
+            kept.back().push_back(pack(readings[at]));
+        }
+    }
+    return BlockCache(std::move(blocks), std::move(kept));
+}
+
+TEST_P(ColumnPlanTest, GivesEachColumnsRecordWithBlocksReadBackFromWhereverTheyAreKept)
+{
+    struct Case {
+        std::uint64_t begin;
+        std::uint64_t end;
+        std::uint64_t columns;
+    };
+    for (const Case& c : {Case{0, kReadings, 1000}, Case{1, kReadings - 1, 333}, Case{kFlatFrom - 5, kFlatTo + 5, 40},
+                          Case{10, 50, 100}}) {
+        std::atomic<std::uint64_t> blocksAsked{0};
+        const std::vector<Extremes> got =
+            columnRecords(indexed_->pieces, c.begin, c.end, c.columns, held_.get(), [&](std::vector<BlockRef> blocks) {
+                blocksAsked += blocks.size();
+                return blocksFrom(indexed_->readings, indexed_->pieces, std::move(blocks));
+            });
+        const std::uint64_t count = c.end - c.begin;
+        std::size_t record = 0;
+        for (std::uint64_t column = 0; column < c.columns; ++column) {
+            const std::uint64_t begin = c.begin + column * count / c.columns;
+            const std::uint64_t end = c.begin + (column + 1) * count / c.columns;
+            if (begin < end) {
+                ASSERT_LT(record, got.size()) << c.begin << ".." << c.end << " in " << c.columns;
+                expectSame(got[record++], walked(indexed_->readings, begin, end), begin, end);
+            }
+        }
+        EXPECT_EQ(record, got.size()) << c.begin << ".." << c.end << " in " << c.columns;
+        EXPECT_GT(blocksAsked.load(), 0U) << c.begin << ".." << c.end << " in " << c.columns;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, ColumnPlanTest,
                          testing::Values(Layout{"Blocks256", 256, {}, false}, Layout{"Blocks512", 512, {}, false},
                                          Layout{"Blocks700", 700, {}, false},
                                          Layout{"Blocks256InTwoIndexesCutInABlock", 256, {70'001}, false},
                                          Layout{"Blocks512InTwoIndexesCutAtALevelEdge", 512, {131'072}, false},
                                          Layout{"Blocks700InThreeIndexes", 700, {11'199, 155'555}, false},
+                                         Layout{"Blocks3InThreeIndexes", 3, {11'199, 155'555}, false},
+                                         Layout{"Blocks7000InTwoIndexes", 7000, {100'003}, false},
                                          Layout{"Blocks512LastHeld", 512, {}, true},
                                          Layout{"Blocks700InTwoIndexesLastHeld", 700, {99'999}, true}),
                          [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });

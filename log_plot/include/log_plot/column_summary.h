@@ -16,4 +16,9 @@ struct SeriesPoint {
 // million readings draw as cheaply as a thousand.
 std::vector<SeriesPoint> keepColumnExtremes(const std::vector<std::int32_t>& series, std::uint64_t columns);
 
+// A column's points as a chart draws them, after those of the columns before
+// it: its first lowest and first highest point in the order they occurred,
+// or the one point of a flat column (both the same).
+void appendColumnPoints(SeriesPoint lowest, SeriesPoint highest, std::vector<SeriesPoint>& points);
+
 }  // namespace log_plot

@@ -1,10 +1,11 @@
 // What a chart needs of a log, however long: its count, the whole run's
 // lowest, mean and highest temperature, and for each series the readings worth
 // drawing at the chart's width (column_summary.h). The log is never held in
-// memory: a file is read in stretches on every core, each keeping only its
-// blocks' extremes, and the few readings where a column starts or ends inside
-// a block are read again from the file; a pipe is read once, its readings
-// kept aside in a temporary file to read those few again from.
+// memory: a file is read in pieces on every core, each keeping only its
+// blocks' extremes (reading_index), and a block where a column starts or
+// ends inside it is read again from the file when its part could hold one
+// of the column's extremes; a pipe is read once, its readings kept aside in
+// a temporary file to read those few blocks again from.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +35,9 @@ struct LogSummary {
 
 // How a file is read: 0 leaves the choice to the reader (by the file's size
 // and the machine's cores). Tests choose small ones, so that a small log is
-// read in many stretches and blocks as a day's log is.
+// read in many pieces and blocks as a day's log is.
 struct ReadPlan {
-    std::uint64_t stretchBytes = 0;   // a stretch read on its own thread, about this long
+    std::uint64_t pieceBytes = 0;     // a piece read on its own thread, about this long
     std::uint64_t blockReadings = 0;  // readings whose extremes are kept as one
     unsigned threads = 0;
 };

@@ -23,7 +23,7 @@ using reading_format::kValueFieldWidth;
 constexpr std::size_t kLongestLineRead = 256;
 
 // The fewest bytes a reading takes in a log ("0.00", "  0", two line ends):
-// how many readings a stretch of a log can hold at most.
+// how many readings a piece of a log can hold at most.
 constexpr std::uint64_t kShortestReadingBytes = 9;
 
 // NUL bytes at the ends of a line are a hole in the file and no part of the

@@ -49,7 +49,9 @@ class PreparedRun;
 
 class BlockIndex {
 public:
-    static constexpr std::uint64_t kFewestBlockReadings = 256;
+    // As short as one reading: log-plot's tests and fuzz target cut a short log
+    // into blocks of a few readings, so that it takes every path a long one does.
+    static constexpr std::uint64_t kFewestBlockReadings = 1;
     static constexpr std::uint64_t kMostBlockReadings = std::uint64_t{1} << 16;
     // Each level's units are 16 of the level below: 2^4, so that a walk over
     // blocks finds its units by shifts whatever the block's size.

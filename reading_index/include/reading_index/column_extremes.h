@@ -19,11 +19,21 @@ namespace reading_index {
 // Opens the log for one answer, or throws (ReadingsUnavailable) when it cannot.
 using LogOpener = std::function<std::unique_ptr<LogBytesReader>()>;
 
+// Reads back the blocks one group of columns needs (blocks of `pieces`, as
+// readBlocks does): from the log, or from wherever a log that could be read
+// only once was kept aside. Called by the groups' threads at once.
+using BlockReader = std::function<BlockCache(std::vector<BlockRef> blocks)>;
+
 // [begin, end) of the whole log cut into `columns` columns as evenly as
-// whole readings allow; for each column, the readings with its lowest and
-// highest temperature and value, each once, in reading order. `openLog` is
-// called once, by whichever thread first needs to read blocks back, and only
-// if one does. Throws what `openLog` throws, and ReadingsUnavailable.
+// whole readings allow (fewer readings than columns: a column a reading);
+// each column's extremes, in column order. Throws what `readBack` throws.
+std::vector<Extremes> columnRecords(const std::vector<IndexPiece>& pieces, std::uint64_t begin, std::uint64_t end,
+                                    std::uint64_t columns, const HeldReadings* held, const BlockReader& readBack);
+
+// The same columns; for each, the readings with its lowest and highest
+// temperature and value, each once, in reading order. `openLog` is called
+// once, by whichever thread first needs to read blocks back, and only if one
+// does. Throws what `openLog` throws, and ReadingsUnavailable.
 std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces, std::uint64_t begin,
                                            std::uint64_t end, std::uint64_t columns, const HeldReadings* held,
                                            const LogOpener& openLog);

@@ -1,0 +1,147 @@
+#include "piece_summary.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "log_reading/piece_start.h"
+#include "reading_spool.h"
+
+namespace log_plot {
+
+namespace {
+
+// Bytes read at a time along a piece.
+constexpr std::size_t kReadBytes = std::size_t{256} << 10;
+// Bytes looked at for a temperature line to start a piece at: a log has
+// dozens of them in that much; a piece of something else is not cut.
+constexpr std::size_t kSearchBytes = 1024;
+
+std::optional<PieceStart> temperatureLineAfter(LogFile& file, std::uint64_t offset)
+{
+    std::array<char, kSearchBytes> window{};
+    const std::string_view bytes(window.data(), file.readAt(offset, window.data(), window.size()));
+    const std::size_t lineStart = log_reading::firstTemperatureLineStart(bytes);
+    if (lineStart == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
+    return PieceStart{offset + lineStart, std::string(line)};
+}
+
+}  // namespace
+
+std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::uint64_t pieceBytes)
+{
+    std::vector<PieceStart> starts{{0, {}}};
+    for (std::uint64_t offset = pieceBytes; offset < size; offset += pieceBytes) {
+        std::optional<PieceStart> start = temperatureLineAfter(file, offset);
+        if (start && start->offset > starts.back().offset && start->offset < size) {
+            starts.push_back(std::move(*start));
+        }
+    }
+    return starts;
+}
+
+PieceVisitor::PieceVisitor(PieceSummary& summary, ReadingSpool* spool)
+    : summary_(summary), spool_(spool), index_(summary.blockReadings)
+{
+}
+
+void PieceVisitor::startBlock(std::uint64_t place)
+{
+    if (index_.blocks() >= kMostIndexBlocks) {
+        const std::uint64_t longer =
+            std::min(2 * index_.blockReadings(), reading_index::BlockIndex::kMostBlockReadings);
+        index_.finish(place);
+        summary_.indexes.push_back(std::move(index_));
+        index_ = reading_index::BlockIndex(longer);
+    }
+    leftInBlock_ = index_.blockReadings();
+    summary_.lastBlock.clear();
+}
+
+void PieceVisitor::feed(std::string_view bytes, std::uint64_t offset)
+{
+    if (summary_.problem) {
+        return;
+    }
+    summary_.reader.feed(
+        bytes, offset,
+        [this](const log_reading::Reading& reading, std::uint64_t place) {
+            if (!summary_.problem) {
+                this->reading(reading, place);
+            }
+        },
+        [this](const log_reading::LineProblem& problem) {
+            if (!summary_.problem) {
+                summary_.problem = problem;
+            }
+        });
+}
+
+void PieceVisitor::finishLog()
+{
+    if (summary_.problem) {
+        return;
+    }
+    summary_.reader.finishLog(
+        [this](const log_reading::Reading& reading, std::uint64_t place) { this->reading(reading, place); });
+}
+
+void PieceVisitor::finish(std::uint64_t end)
+{
+    index_.finish(end);
+    summary_.indexes.push_back(std::move(index_));
+}
+
+void PieceVisitor::reading(const log_reading::Reading& reading, std::uint64_t place)
+{
+    if (leftInBlock_ == 0) {
+        startBlock(place);
+    }
+    --leftInBlock_;
+    const reading_index::PackedReading packed = reading_index::pack(reading);
+    index_.append(packed, place);
+    if (summary_.holdsLastBlock) {
+        summary_.lastBlock.push_back(packed);
+    }
+    ++summary_.readingCount;
+    summary_.temperatureSum += reading.hundredths;
+    summary_.lowestTemperature = std::min(summary_.lowestTemperature, reading.hundredths);
+    summary_.highestTemperature = std::max(summary_.highestTemperature, reading.hundredths);
+    if (spool_ != nullptr) {
+        spool_->append(packed);
+    }
+}
+
+void readPiece(const std::string& path, bool lastOfLog, PieceSummary& summary)
+{
+    // Read into a summary on this thread's stack, moved into place once
+    // whole: the pieces' summaries lie side by side (see PieceVisitor).
+    PieceSummary piece(summary.blockReadings);
+    piece.start = summary.start;
+    piece.end = summary.end;
+    piece.firstLine = summary.firstLine;
+    piece.holdsLastBlock = lastOfLog;
+    LogFile file(path);
+    std::vector<char> buffer(kReadBytes);
+    PieceVisitor visitor(piece);
+    std::uint64_t at = piece.start;
+    while (at < piece.end && !piece.problem) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), piece.end - at));
+        const std::size_t got = file.readAt(at, buffer.data(), wanted);
+        if (got == 0) {
+            break;  // the file is shorter than it was
+        }
+        visitor.feed(std::string_view(buffer.data(), got), at);
+        at += got;
+    }
+    if (lastOfLog) {
+        visitor.finishLog();
+    }
+    visitor.finish(at);
+    summary = std::move(piece);
+}
+
+}  // namespace log_plot
