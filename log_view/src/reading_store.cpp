@@ -389,11 +389,9 @@ ReadingStore::ColumnPlan ReadingStore::planColumn(std::uint64_t begin, std::uint
     return plan;
 }
 
-void ReadingStore::addBlocksToRead(const ColumnPlan& plan, std::vector<std::uint64_t>& blocks)
+void ReadingStore::addPartsToRead(const ColumnPlan& plan, std::vector<BlockPart>& parts)
 {
-    for (std::size_t p = 0; p < plan.partCount; ++p) {
-        blocks.push_back(plan.parts[p].begin / kBlockReadings);
-    }
+    parts.insert(parts.end(), plan.parts.begin(), plan.parts.begin() + static_cast<std::ptrdiff_t>(plan.partCount));
 }
 
 // The parts the plan left to read, walked in the blocks read back.
@@ -401,7 +399,7 @@ void ReadingStore::finishColumn(ColumnPlan& plan, const BlockCache& cache) const
 {
     for (std::size_t p = 0; p < plan.partCount; ++p) {
         const BlockPart part = plan.parts[p];
-        const std::vector<Packed>& readings = *cache.find(part.begin / kBlockReadings);
+        const BlockReadings& readings = *cache.find(part.begin / kBlockReadings);
         Found walked;
         for (std::uint64_t index = part.begin; index < part.end; ++index) {
             walked.take(index, readings[index % kBlockReadings]);
@@ -436,15 +434,15 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
     parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(groups.size()), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
-        std::vector<std::uint64_t> blocks;
+        std::vector<BlockPart> parts;
         for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
             if (columnStart(column) != columnStart(column + 1)) {
                 plans.push_back(planColumn(columnStart(column), columnStart(column + 1)));
-                addBlocksToRead(plans.back(), blocks);
+                addPartsToRead(plans.back(), parts);
             }
         }
         BlockCache cache;
-        if (!blocks.empty()) {
+        if (!parts.empty()) {
             const LogBytesReader* opened = nullptr;
             {
                 const std::lock_guard<std::mutex> lock(opening);
@@ -453,7 +451,7 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
                 }
                 opened = log.get();
             }
-            if (!readBack().readBlocks(opened, blocks, cache)) {
+            if (!readBack().readBlocks(opened, std::move(parts), cache)) {
                 throw ReadingsUnavailable();
             }
         }
@@ -485,10 +483,10 @@ void ReadingStore::appendExtremes(const Candidates& extremes, std::vector<Indexe
 RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) const
 {
     ColumnPlan plan = planColumn(begin, end);
-    std::vector<std::uint64_t> blocks;
-    addBlocksToRead(plan, blocks);
+    std::vector<BlockPart> parts;
+    addPartsToRead(plan, parts);
     BlockCache cache;
-    if (!blocks.empty() && !readBack().readBlocks(readBack().openLog().get(), std::move(blocks), cache)) {
+    if (!parts.empty() && !readBack().readBlocks(readBack().openLog().get(), std::move(parts), cache)) {
         throw ReadingsUnavailable();
     }
     finishColumn(plan, cache);
@@ -497,14 +495,14 @@ RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) con
 
 std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
 {
-    std::vector<std::uint64_t> blocks;
+    std::vector<BlockPart> parts;
     for (std::uint64_t block = begin / kBlockReadings; block * kBlockReadings < end; ++block) {
         if (!blockIsRecent(block)) {
-            blocks.push_back(block);
+            parts.push_back({std::max(begin, block * kBlockReadings), std::min(end, (block + 1) * kBlockReadings)});
         }
     }
     BlockCache cache;
-    if (!blocks.empty() && !readBack().readBlocks(readBack().openLog().get(), std::move(blocks), cache)) {
+    if (!parts.empty() && !readBack().readBlocks(readBack().openLog().get(), std::move(parts), cache)) {
         throw ReadingsUnavailable();
     }
     std::vector<Reading> found;
@@ -513,7 +511,7 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     for (std::uint64_t index = begin; index < end;) {
         const std::uint64_t block = index / kBlockReadings;
         const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
-        const std::vector<Packed>* blockRead = cache.find(block);
+        const BlockReadings* blockRead = cache.find(block);
         for (; index < stop; ++index) {
             found.push_back(unpack(blockRead ? (*blockRead)[index % kBlockReadings] : recent(index)));
         }

@@ -32,6 +32,12 @@ struct RangeExtremes {
     std::uint64_t highestValueAt;
 };
 
+// Readings [begin, end) of one block.
+struct BlockPart {
+    std::uint64_t begin;
+    std::uint64_t end;
+};
+
 struct IndexedReading {
     std::uint64_t index;
     Reading reading;
@@ -130,11 +136,6 @@ public:
     static constexpr std::uint64_t kBlockReadings = 512;
 
 private:
-    // Readings [begin, end) of one block.
-    struct BlockPart {
-        std::uint64_t begin;
-        std::uint64_t end;
-    };
     struct Found;
     struct Candidates;
     struct ColumnPlan;
@@ -161,7 +162,7 @@ private:
     void planWholeBlocks(std::uint64_t begin, std::uint64_t end, ColumnPlan& plan, std::array<BlockPart, 2>& edges,
                          std::size_t& edgeCount) const;
     void planParts(const std::array<BlockPart, 2>& edges, std::size_t edgeCount, ColumnPlan& plan) const;
-    static void addBlocksToRead(const ColumnPlan& plan, std::vector<std::uint64_t>& blocks);
+    static void addPartsToRead(const ColumnPlan& plan, std::vector<BlockPart>& parts);
     void finishColumn(ColumnPlan& plan, const BlockCache& cache) const;
     static void appendExtremes(const Candidates& extremes, std::vector<IndexedReading>& found);
 
