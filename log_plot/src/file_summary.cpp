@@ -6,6 +6,7 @@
 #include "column_plan.h"
 #include "joined_log.h"
 #include "log_file.h"
+#include "log_reading/located_line_reader.h"
 #include "log_reading/log_format.h"
 #include "parallel_tasks/run_tasks.h"
 #include "stretch_summary.h"
@@ -51,10 +52,10 @@ public:
     {
     }
 
-    void reading(std::int32_t hundredths, std::int32_t value, std::uint64_t /*lineOffset*/)
+    void reading(const log_reading::Reading& reading, std::uint64_t /*place*/)
     {
-        take(temperatures_, temperatureCursor_, next_, hundredths);
-        take(values_, valueCursor_, next_, value);
+        take(temperatures_, temperatureCursor_, next_, reading.hundredths);
+        take(values_, valueCursor_, next_, reading.value);
         ++next_;
     }
 
@@ -91,7 +92,12 @@ void rereadFrom(const std::string& path, std::uint64_t size, const Checkpoint& c
 {
     LogFile file(path);
     std::vector<char> buffer(kRereadBytes);
-    StretchReader reader;
+    log_reading::LocatedLineReader reader;
+    const auto onReading = [&visitor](const log_reading::Reading& reading, std::uint64_t place) {
+        visitor.reading(reading, place);
+    };
+    // The log read the first time held no problem here.
+    const auto onProblem = [&path](const log_reading::LineProblem& /*problem*/) { throwChanged(path); };
     std::uint64_t at = checkpoint.offset;
     while (!visitor.done() && at < size) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
@@ -99,14 +105,11 @@ void rereadFrom(const std::string& path, std::uint64_t size, const Checkpoint& c
         if (got == 0) {
             throwChanged(path);
         }
-        reader.feed(std::string_view(buffer.data(), got), at, visitor);
+        reader.feed(std::string_view(buffer.data(), got), at, onReading, onProblem);
         at += got;
-        if (reader.problem()) {
-            throwChanged(path);
-        }
     }
     if (!visitor.done()) {
-        reader.finishLog(visitor);
+        reader.finishLog(onReading);
     }
     if (!visitor.done()) {
         throwChanged(path);

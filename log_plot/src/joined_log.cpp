@@ -22,7 +22,7 @@ std::optional<log_reading::LeftOutLine> inWholeLog(const std::optional<log_readi
 }
 
 // What the log's end holds that is no reading, as the last stretch found it.
-void takeLeftOut(const StretchReader& last, std::uint64_t linesBefore, LogSummary& summary)
+void takeLeftOut(const log_reading::LocatedLineReader& last, std::uint64_t linesBefore, LogSummary& summary)
 {
     summary.cutLastLine = inWholeLog(last.cutLastLine(), linesBefore);
     summary.loneTemperature = inWholeLog(last.loneTemperature(), linesBefore);
@@ -62,7 +62,7 @@ WholeLog joinStretches(const std::string& name, std::vector<StretchSummary>& str
     std::uint64_t linesBefore = 0;
     for (std::size_t k = 0; k < stretches.size(); ++k) {
         StretchSummary& stretch = stretches[k];
-        if (const std::optional<LineProblem>& problem = stretch.reader.problem()) {
+        if (const std::optional<log_reading::LineProblem>& problem = stretch.problem) {
             throwProblem(name, linesBefore + problem->lineNumber, problem->message);
         }
         for (const Checkpoint& checkpoint : stretch.checkpoints) {
@@ -79,11 +79,12 @@ WholeLog joinStretches(const std::string& name, std::vector<StretchSummary>& str
         } else {
             // The next stretch was read from a fresh start, which holds only
             // if this one ended with a whole reading.
-            if (std::optional<LineProblem> problem = stretch.reader.problemWithNextLine(stretches[k + 1].firstLine)) {
+            if (std::optional<log_reading::LineProblem> problem =
+                    stretch.reader.problemWithNextLine(stretches[k + 1].firstLine)) {
                 throwProblem(name, linesBefore + problem->lineNumber, problem->message);
             }
         }
-        linesBefore += stretch.reader.lines();
+        linesBefore += stretch.reader.lineNumber();
     }
     return whole;
 }

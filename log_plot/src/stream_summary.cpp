@@ -24,16 +24,16 @@ StretchSummary readWhole(std::istream& in, const std::string& name, ReadingSpool
     StretchVisitor visitor(stretch, &spool);
     std::vector<char> buffer(kReadBytes);
     std::uint64_t at = 0;
-    while (!stretch.reader.problem() &&
+    while (!stretch.problem &&
            (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)) {
         const auto got = static_cast<std::size_t>(in.gcount());
-        stretch.reader.feed(std::string_view(buffer.data(), got), at, visitor);
+        visitor.feed(std::string_view(buffer.data(), got), at);
         at += got;
     }
     if (in.bad()) {
         throw log_reading::LogError(name + ": cannot read the log");
     }
-    stretch.reader.finishLog(visitor);
+    visitor.finishLog();
     return stretch;
 }
 

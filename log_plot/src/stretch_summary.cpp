@@ -61,15 +61,45 @@ void StretchVisitor::startBlock()
     leftInBlock_ = summary_.blockReadings;
 }
 
-void StretchVisitor::reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset)
+void StretchVisitor::feed(std::string_view bytes, std::uint64_t offset)
+{
+    if (summary_.problem) {
+        return;
+    }
+    summary_.reader.feed(
+        bytes, offset,
+        [this](const log_reading::Reading& reading, std::uint64_t place) {
+            if (!summary_.problem) {
+                this->reading(reading, place);
+            }
+        },
+        [this](const log_reading::LineProblem& problem) {
+            if (!summary_.problem) {
+                summary_.problem = problem;
+            }
+        });
+}
+
+void StretchVisitor::finishLog()
+{
+    if (summary_.problem) {
+        return;
+    }
+    summary_.reader.finishLog(
+        [this](const log_reading::Reading& reading, std::uint64_t place) { this->reading(reading, place); });
+}
+
+void StretchVisitor::reading(const log_reading::Reading& reading, std::uint64_t place)
 {
     if (leftInBlock_ == 0) {
         startBlock();
     }
     --leftInBlock_;
+    const std::int32_t hundredths = reading.hundredths;
+    const std::int32_t value = reading.value;
     SeriesBlocks& temperatures = summary_.temperatures;
-    if (lineOffset != kUnknownOffset && temperatures.count >= nextCheckpoint_) {
-        summary_.checkpoints.push_back({lineOffset, temperatures.count});
+    if (temperatures.count >= nextCheckpoint_) {
+        summary_.checkpoints.push_back({place, temperatures.count});
         nextCheckpoint_ = temperatures.count + summary_.blockReadings;
     }
     temperatures.add(hundredths);
@@ -88,17 +118,17 @@ void readStretch(const std::string& path, bool lastOfLog, StretchSummary& summar
     std::vector<char> buffer(kReadBytes);
     StretchVisitor visitor(summary);
     summary.checkpoints.push_back({summary.start, 0});
-    for (std::uint64_t at = summary.start; at < summary.end && !summary.reader.problem();) {
+    for (std::uint64_t at = summary.start; at < summary.end && !summary.problem;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), summary.end - at));
         const std::size_t got = file.readAt(at, buffer.data(), wanted);
         if (got == 0) {
             break;  // the file is shorter than it was
         }
-        summary.reader.feed(std::string_view(buffer.data(), got), at, visitor);
+        visitor.feed(std::string_view(buffer.data(), got), at);
         at += got;
     }
     if (lastOfLog) {
-        summary.reader.finishLog(visitor);
+        visitor.finishLog();
     }
 }
 

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log_file.h"
+#include "log_reading/located_line_reader.h"
 #include "series_extremes.h"
-#include "stretch_reader.h"
 
 namespace log_plot {
 
@@ -22,7 +24,8 @@ struct StretchStart {
 
 // Where the log's stretches start, about `stretchBytes` apart: the log's own
 // start, then each time the first temperature line after that many bytes
-// (see stretch_reader.h). Reads only a few bytes at each place.
+// (a reading's place, located_line_reader.h). Reads only a few bytes at each
+// place.
 std::vector<StretchStart> findStretchStarts(LogFile& file, std::uint64_t size, std::uint64_t stretchBytes);
 
 // The start of a temperature line, with the number of readings before it.
@@ -75,23 +78,31 @@ struct StretchSummary {
     std::int64_t temperatureSum = 0;
     std::int32_t lowestTemperature = std::numeric_limits<std::int32_t>::max();
     std::int32_t highestTemperature = std::numeric_limits<std::int32_t>::min();
-    // About one a block; the first is the stretch's start.
+    // One a block; the first is the stretch's start.
     std::vector<Checkpoint> checkpoints;
-    StretchReader reader;  // as it was at the stretch's end
+    // As it was at the stretch's end; its lines count from the stretch's first.
+    log_reading::LocatedLineReader reader;
+    // The stretch's first line that is no reading where one should be: nothing
+    // after it is taken.
+    std::optional<log_reading::LineProblem> problem;
 };
 
 class ReadingSpool;
 
-// Takes a stretch's readings in (the reading calls of stretch_reader.h):
-// its figures, its blocks and its checkpoints, and gives each reading to
-// `spool` too when there is one.
+// Reads a stretch's bytes with its reader and takes its readings in, up to
+// its first problem: its figures, its blocks and its checkpoints, and gives
+// each reading to `spool` too when there is one.
 class StretchVisitor {
 public:
     explicit StretchVisitor(StretchSummary& summary, ReadingSpool* spool = nullptr);
 
-    void reading(std::int32_t hundredths, std::int32_t value, std::uint64_t lineOffset);
+    // The stretch's bytes that come next, which start at `offset` in the log.
+    void feed(std::string_view bytes, std::uint64_t offset);
+    // The log ends with the bytes fed last.
+    void finishLog();
 
 private:
+    void reading(const log_reading::Reading& reading, std::uint64_t place);
     // Before the reading that starts a block.
     void startBlock();
 

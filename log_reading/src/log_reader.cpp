@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "log_reading/line_splitter.h"
+#include "log_reading/located_line_reader.h"
 #include "log_reading/log_format.h"
 #include "log_reading/number_format.h"
 #include "quoted_line.h"
@@ -15,19 +15,6 @@ namespace log_reading {
 namespace {
 
 constexpr std::size_t kReadBlockBytes = 65536;
-
-// The log's last bytes, which have no line end: a whole value line completes
-// its reading; anything else that is no reading line is a cut line.
-void takeLastLine(const SplitLine& tail, ReadingAssembler& assembler, TemperatureLog& log)
-{
-    const AssembledLine last = assembler.takeLastLine(tail);
-    if (last.kind == AssembledLine::Kind::Reading) {
-        log.temperatures.push_back(last.reading.hundredths);
-        log.values.push_back(last.reading.value);
-    } else if (last.kind == AssembledLine::Kind::Problem) {
-        log.cutLastLine = LeftOutLine{assembler.lineNumber(), std::string(tail.text)};
-    }
-}
 
 }  // namespace
 
@@ -40,34 +27,31 @@ LogError cannotOpenLog(const std::string& path)
 TemperatureLog readLog(std::istream& in, const std::string& name)
 {
     TemperatureLog log;
-    ReadingAssembler assembler;
-    LineSplitter splitter(kLongestLineRead);
-    // Throws at the first line that is no reading where one should be.
-    auto record = [&](const AssembledLine& line) {
-        if (line.kind == AssembledLine::Kind::Reading) {
-            log.temperatures.push_back(line.reading.hundredths);
-            log.values.push_back(line.reading.value);
-        } else if (line.kind == AssembledLine::Kind::Problem) {
-            throw LogError(name + ":" + std::to_string(assembler.lineNumber()) + ": " + assembler.problem());
-        }
+    LocatedLineReader reader;
+    const auto onReading = [&log](const Reading& reading, std::uint64_t /*place*/) {
+        log.temperatures.push_back(reading.hundredths);
+        log.values.push_back(reading.value);
     };
-    auto take = [&](const SplitLine& line) { record(assembler.take(line)); };
+    // Thrown at the first line that is no reading where one should be; a
+    // line too long as soon as it is.
+    const auto onProblem = [&name](const LineProblem& problem) {
+        throw LogError(name + ":" + std::to_string(problem.lineNumber) + ": " + problem.message);
+    };
     std::vector<char> block(kReadBlockBytes);
+    std::uint64_t at = 0;
     while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-        splitter.feed(std::string_view(block.data(), static_cast<std::size_t>(in.gcount())), take);
-        if (splitter.tailTooLong()) {
-            take(splitter.tail());  // throws: no reading line is that long
-        }
+        const auto got = static_cast<std::size_t>(in.gcount());
+        reader.feed(std::string_view(block.data(), got), at, onReading, onProblem);
+        at += got;
     }
     if (in.bad()) {
         throw LogError(name + ": cannot read the log");
     }
-    if (splitter.hasTail()) {
-        takeLastLine(splitter.tail(), assembler, log);
-    }
-    log.loneTemperature = assembler.loneTemperature();
-    log.headlessValue = assembler.headlessValue();
-    log.nulBytes = splitter.nulBytes();
+    reader.finishLog(onReading);
+    log.cutLastLine = reader.cutLastLine();
+    log.loneTemperature = reader.loneTemperature();
+    log.headlessValue = reader.headlessValue();
+    log.nulBytes = reader.nulBytes();
     return log;
 }
 

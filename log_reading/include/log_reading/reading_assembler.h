@@ -27,8 +27,8 @@
 
 namespace log_reading {
 
-struct LogReading {
-    std::int32_t hundredths;
+struct Reading {
+    std::int32_t hundredths;  // the temperature in hundredths of a degree
     std::uint8_t value;
 };
 
@@ -39,7 +39,7 @@ struct AssembledLine {
         Problem
     };
     Kind kind = Kind::Nothing;
-    LogReading reading{};  // for a reading
+    Reading reading{};  // for a reading
 };
 
 // A line of the log left out of the readings, as a notice quotes it.
@@ -80,6 +80,8 @@ public:
     const std::string& problem() const { return problem_; }
     // The number of the line taken last, 1 for the first; 0 before any.
     std::uint64_t lineNumber() const { return checker_.lineNumber(); }
+    // True between a temperature line and the value line that completes it.
+    bool expectingValue() const { return checker_.expectingValue(); }
     // The last temperature line taken, while its value line has not come.
     std::optional<LeftOutLine> loneTemperature() const;
     // A value line that came first, left out.
