@@ -2,17 +2,163 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "log_reading/located_line_reader.h"
+#include "log_reading/piece_start.h"
 
 namespace reading_index {
 
-BlockCache::BlockCache(std::vector<BlockRef> blocks, std::vector<std::vector<PackedReading>> readings)
+namespace {
+
+// What the page cache reads from the disk at a time: a read of part of a
+// block that starts (or ends) at a page's edge costs the disk no more than
+// one that starts (or ends) just at the readings it needs.
+constexpr std::uint64_t kPageBytes = 4096;
+// Readings read before (or after) those a part needs, where its bytes are
+// estimated: most lines of a log have the monitor's own lengths, not all.
+constexpr std::uint64_t kSlackReadings = 16;
+
+// Readings [first, end) of a block, counted from its first.
+struct Needed {
+    BlockRef block;
+    std::uint64_t first;
+    std::uint64_t end;
+};
+
+// Bytes [from, to) of the log.
+struct ByteRange {
+    std::uint64_t from;
+    std::uint64_t to;
+};
+
+// The readings of `bytes`, which begin at `offset` in the log where the
+// log's reader expects a temperature line, as that reader takes them:
+// `most` at most, and one more when there are more, which shows there were.
+std::vector<PackedReading> readingsOf(std::string_view bytes, std::uint64_t offset, std::uint64_t most)
+{
+    log_reading::LocatedLineReader reader;
+    std::vector<PackedReading> readings;
+    readings.reserve(static_cast<std::size_t>(most));
+    reader.feed(
+        bytes, offset,
+        [&](const log_reading::Reading& reading, std::uint64_t /*place*/) {
+            if (readings.size() <= most) {
+                readings.push_back(pack(reading));
+            }
+        },
+        [](const log_reading::LineProblem& /*problem*/) {});
+    return readings;
+}
+
+// Each block the parts are of, once, with the readings they need of it.
+std::vector<Needed> neededOf(std::vector<BlockPart> parts)
+{
+    std::sort(parts.begin(), parts.end(), [](const BlockPart& a, const BlockPart& b) { return a.block < b.block; });
+    std::vector<Needed> needed;
+    for (const BlockPart& part : parts) {
+        const std::uint64_t first = part.begin - part.blockFirst;
+        const std::uint64_t end = part.end - part.blockFirst;
+        if (!needed.empty() && needed.back().block == part.block) {
+            needed.back().first = std::min(needed.back().first, first);
+            needed.back().end = std::max(needed.back().end, end);
+        } else {
+            needed.push_back({part.block, first, end});
+        }
+    }
+    return needed;
+}
+
+// The whole block, or, where its readings' bytes can be estimated (the
+// block's bytes shared evenly among its readings), from the page that holds
+// a few readings before the first needed to the block's end, or from the
+// block's start to the page after the last needed: readings are counted
+// back from the block's end, or on from its start.
+ByteRange bytesToRead(const BlockIndex& index, const Needed& needed)
+{
+    const std::uint64_t blockFrom = index.blockStart(needed.block.block);
+    const std::uint64_t blockTo = index.blockEnd(needed.block.block);
+    const std::uint64_t size = index.blockSize(needed.block.block);
+    const auto byteOf = [&](std::uint64_t reading) { return blockFrom + reading * (blockTo - blockFrom) / size; };
+    ByteRange range{blockFrom, blockTo};
+    if (needed.first > kSlackReadings) {
+        range.from = std::max(blockFrom, byteOf(needed.first - kSlackReadings) / kPageBytes * kPageBytes);
+    }
+    if (range.from == blockFrom && needed.end + kSlackReadings < size) {
+        range.to = std::min(blockTo, (byteOf(needed.end + kSlackReadings) / kPageBytes + 1) * kPageBytes);
+    }
+    return range;
+}
+
+// Of `readings`, the block's from its reading `first` on, those needed.
+BlockReadings keptOf(const std::vector<PackedReading>& readings, std::uint64_t first, const Needed& needed)
+{
+    const auto at = [&](std::uint64_t reading) {
+        return readings.begin() + static_cast<std::ptrdiff_t>(reading - first);
+    };
+    return {needed.first, std::vector<PackedReading>(at(needed.first), at(needed.end))};
+}
+
+// From `bytes`, read from `range` of the block's: true when they hold the
+// readings needed. Otherwise the estimate missed them (lines of other
+// lengths than most, or lines that are no readings, before them).
+bool takeFromPart(std::string_view bytes, ByteRange range, const BlockIndex& index, const Needed& needed,
+                  BlockReadings& out)
+{
+    const std::uint64_t size = index.blockSize(needed.block.block);
+    if (range.from == index.blockStart(needed.block.block)) {
+        const std::vector<PackedReading> readings = readingsOf(bytes, range.from, size);
+        if (readings.size() < needed.end || readings.size() > size) {
+            return false;
+        }
+        out = keptOf(readings, 0, needed);
+        return true;
+    }
+    // A reader may start after a whole value line, and what it takes from
+    // there to the block's end (a line end: the next block's start) are the
+    // block's last readings.
+    const std::size_t start = log_reading::firstLineAfterValueLine(bytes);
+    if (start == std::string_view::npos || bytes.back() != '\n') {
+        return false;
+    }
+    const std::vector<PackedReading> readings = readingsOf(bytes.substr(start), range.from + start, size);
+    if (readings.size() > size || readings.size() < size - needed.first) {
+        return false;
+    }
+    out = keptOf(readings, size - readings.size(), needed);
+    return true;
+}
+
+BlockReadings readNeeded(const LogBytesReader& log, const BlockIndex& index, const Needed& needed)
+{
+    const ByteRange range = bytesToRead(index, needed);
+    const bool whole =
+        range.from == index.blockStart(needed.block.block) && range.to == index.blockEnd(needed.block.block);
+    std::string bytes;
+    BlockReadings out;
+    if (!whole) {
+        if (!log.read(range.from, static_cast<std::size_t>(range.to - range.from), bytes)) {
+            throw ReadingsUnavailable();
+        }
+        if (takeFromPart(bytes, range, index, needed, out)) {
+            return out;
+        }
+    }
+    const std::vector<PackedReading> readings = readBlock(log, index, needed.block.block);
+    if (readings.empty()) {
+        throw ReadingsUnavailable();
+    }
+    return keptOf(readings, 0, needed);
+}
+
+}  // namespace
+
+BlockCache::BlockCache(std::vector<BlockRef> blocks, std::vector<BlockReadings> readings)
     : blocks_(std::move(blocks)), readings_(std::move(readings))
 {
 }
 
-const std::vector<PackedReading>* BlockCache::find(const BlockRef& block) const
+const BlockReadings* BlockCache::find(const BlockRef& block) const
 {
     const auto at = std::lower_bound(blocks_.begin(), blocks_.end(), block);
     if (at == blocks_.end() || !(*at == block)) {
@@ -27,46 +173,35 @@ std::vector<PackedReading> readBlock(const LogBytesReader& log, const BlockIndex
     const std::uint64_t to = index.blockEnd(block);
     const std::uint64_t wanted = index.blockSize(block);
     std::string bytes;
-    std::vector<PackedReading> readings;
     if (!log.read(from, static_cast<std::size_t>(to - from), bytes)) {
-        return readings;
+        return {};
     }
     // The block starts where the reading before it ended: a reader starting
     // there expects a temperature line, as the log's reader then did, and
     // takes the same readings.
-    log_reading::LocatedLineReader reader;
-    readings.reserve(static_cast<std::size_t>(wanted));
-    reader.feed(
-        bytes, from,
-        [&](const log_reading::Reading& reading, std::uint64_t /*place*/) {
-            if (readings.size() < wanted) {
-                readings.push_back(pack(reading));
-            }
-        },
-        [](const log_reading::LineProblem& /*problem*/) {});
+    std::vector<PackedReading> readings = readingsOf(bytes, from, wanted);
     if (readings.size() != wanted) {
         readings.clear();
     }
     return readings;
 }
 
-BlockCache readBlocks(const LogBytesReader& log, const std::vector<IndexPiece>& pieces, std::vector<BlockRef> blocks)
+BlockCache readBlocks(const LogBytesReader& log, const std::vector<IndexPiece>& pieces, std::vector<BlockPart> parts)
 {
-    std::sort(blocks.begin(), blocks.end());
-    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-    std::vector<std::vector<PackedReading>> readings(blocks.size());
+    const std::vector<Needed> needed = neededOf(std::move(parts));
     // Named all at once first: the disk then fetches those not in the page
     // cache together, rather than one after another as they are read.
-    for (const BlockRef& block : blocks) {
-        const BlockIndex& index = *pieces[block.piece].index;
-        log.willRead(index.blockStart(block.block),
-                     static_cast<std::size_t>(index.blockEnd(block.block) - index.blockStart(block.block)));
+    for (const Needed& each : needed) {
+        const ByteRange range = bytesToRead(*pieces[each.block.piece].index, each);
+        log.willRead(range.from, static_cast<std::size_t>(range.to - range.from));
     }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        readings[i] = readBlock(log, *pieces[blocks[i].piece].index, blocks[i].block);
-        if (readings[i].empty()) {
-            throw ReadingsUnavailable();
-        }
+    std::vector<BlockRef> blocks;
+    std::vector<BlockReadings> readings;
+    blocks.reserve(needed.size());
+    readings.reserve(needed.size());
+    for (const Needed& each : needed) {
+        readings.push_back(readNeeded(log, *pieces[each.block.piece].index, each));
+        blocks.push_back(each.block);
     }
     return BlockCache(std::move(blocks), std::move(readings));
 }

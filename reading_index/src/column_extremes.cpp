@@ -62,15 +62,15 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
     parallel_tasks::runTasks(groups.size(), static_cast<unsigned>(groups.size()), [&](std::size_t g) {
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
-        std::vector<BlockRef> blocks;
+        std::vector<BlockPart> parts;
         for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
             if (columnStart(column) != columnStart(column + 1)) {
                 plans.emplace_back(pieces, columnStart(column), columnStart(column + 1), held);
-                plans.back().addBlocksToRead(blocks);
+                plans.back().addBlocksToRead(parts);
             }
         }
         BlockCache cache;
-        if (!blocks.empty()) {
+        if (!parts.empty()) {
             const LogBytesReader* opened = nullptr;
             {
                 const std::lock_guard<std::mutex> lock(opening);
@@ -79,7 +79,7 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
                 }
                 opened = log.get();
             }
-            cache = readBlocks(*opened, pieces, std::move(blocks));
+            cache = readBlocks(*opened, pieces, std::move(parts));
         }
         for (ColumnPlan& plan : plans) {
             plan.finish(cache);
@@ -97,10 +97,10 @@ Extremes rangeExtremes(const std::vector<IndexPiece>& pieces, std::uint64_t begi
                        const HeldReadings* held, const LogOpener& openLog)
 {
     ColumnPlan plan(pieces, begin, end, held);
-    std::vector<BlockRef> blocks;
-    plan.addBlocksToRead(blocks);
-    if (!blocks.empty()) {
-        plan.finish(readBlocks(*openLog(), pieces, std::move(blocks)));
+    std::vector<BlockPart> parts;
+    plan.addBlocksToRead(parts);
+    if (!parts.empty()) {
+        plan.finish(readBlocks(*openLog(), pieces, std::move(parts)));
     }
     return plan.extremes();
 }
