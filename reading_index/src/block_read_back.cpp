@@ -69,23 +69,33 @@ std::vector<Needed> neededOf(std::vector<BlockPart> parts)
     return needed;
 }
 
-// The whole block, or, where its readings' bytes can be estimated (the
-// block's bytes shared evenly among its readings), from the page that holds
-// a few readings before the first needed to the block's end, or from the
-// block's start to the page after the last needed: readings are counted
-// back from the block's end, or on from its start.
+// Where in the log the block's reading `reading` (counted from 0) lies, as
+// near as the block's bytes shared evenly among its readings tell, a few
+// readings early (or late, `after`).
+std::uint64_t estimatedByte(const BlockIndex& index, std::uint64_t block, std::uint64_t reading, bool after)
+{
+    const std::uint64_t from = index.blockStart(block);
+    const std::uint64_t size = index.blockSize(block);
+    const std::uint64_t at =
+        after ? std::min(size, reading + kSlackReadings) : (reading > kSlackReadings ? reading - kSlackReadings : 0);
+    return from + at * (index.blockEnd(block) - from) / size;
+}
+
+// The whole block, or, where its needed readings' bytes can be estimated,
+// from the page that holds a few readings before the first needed to the
+// block's end, or from the block's start to the page after the last needed:
+// readings are counted back from the block's end, or on from its start.
 ByteRange bytesToRead(const BlockIndex& index, const Needed& needed)
 {
-    const std::uint64_t blockFrom = index.blockStart(needed.block.block);
-    const std::uint64_t blockTo = index.blockEnd(needed.block.block);
-    const std::uint64_t size = index.blockSize(needed.block.block);
-    const auto byteOf = [&](std::uint64_t reading) { return blockFrom + reading * (blockTo - blockFrom) / size; };
+    const std::uint64_t block = needed.block.block;
+    const std::uint64_t blockFrom = index.blockStart(block);
+    const std::uint64_t blockTo = index.blockEnd(block);
     ByteRange range{blockFrom, blockTo};
     if (needed.first > kSlackReadings) {
-        range.from = std::max(blockFrom, byteOf(needed.first - kSlackReadings) / kPageBytes * kPageBytes);
+        range.from = std::max(blockFrom, estimatedByte(index, block, needed.first, false) / kPageBytes * kPageBytes);
     }
-    if (range.from == blockFrom && needed.end + kSlackReadings < size) {
-        range.to = std::min(blockTo, (byteOf(needed.end + kSlackReadings) / kPageBytes + 1) * kPageBytes);
+    if (range.from == blockFrom && needed.end + kSlackReadings < index.blockSize(block)) {
+        range.to = std::min(blockTo, (estimatedByte(index, block, needed.end, true) / kPageBytes + 1) * kPageBytes);
     }
     return range;
 }
@@ -116,17 +126,29 @@ bool takeFromPart(std::string_view bytes, ByteRange range, const BlockIndex& ind
     }
     // A reader may start after a whole value line, and what it takes from
     // there to the block's end (a line end: the next block's start) are the
-    // block's last readings.
-    const std::size_t start = log_reading::firstLineAfterValueLine(bytes);
-    if (start == std::string_view::npos || bytes.back() != '\n') {
+    // block's last readings. It starts where the needed readings are
+    // estimated to begin, and at the bytes' start only when that missed
+    // them: the page before is read anyway, but need not be parsed.
+    if (bytes.back() != '\n') {
         return false;
     }
-    const std::vector<PackedReading> readings = readingsOf(bytes.substr(start), range.from + start, size);
-    if (readings.size() > size || readings.size() < size - needed.first) {
-        return false;
+    const std::uint64_t estimate = estimatedByte(index, needed.block.block, needed.first, false);
+    for (const std::uint64_t from : {std::max(estimate, range.from), range.from}) {
+        const std::string_view rest = bytes.substr(static_cast<std::size_t>(from - range.from));
+        const std::size_t start = log_reading::firstLineAfterValueLine(rest);
+        if (start == std::string_view::npos) {
+            continue;
+        }
+        const std::vector<PackedReading> readings = readingsOf(rest.substr(start), from + start, size);
+        if (readings.size() <= size && readings.size() >= size - needed.first) {
+            out = keptOf(readings, size - readings.size(), needed);
+            return true;
+        }
+        if (from == range.from) {
+            break;
+        }
     }
-    out = keptOf(readings, size - readings.size(), needed);
-    return true;
+    return false;
 }
 
 BlockReadings readNeeded(const LogBytesReader& log, const BlockIndex& index, const Needed& needed)
