@@ -18,6 +18,8 @@ constexpr std::uint64_t kPageBytes = 4096;
 // Readings read before (or after) those a part needs, where its bytes are
 // estimated: most lines of a log have the monitor's own lengths, not all.
 constexpr std::uint64_t kSlackReadings = 16;
+// Blocks named to the system ahead of the one read (readBlocks).
+constexpr std::size_t kNamedAhead = 64;
 
 // Readings [first, end) of a block, counted from its first.
 struct Needed {
@@ -211,19 +213,28 @@ std::vector<PackedReading> readBlock(const LogBytesReader& log, const BlockIndex
 BlockCache readBlocks(const LogBytesReader& log, const std::vector<IndexPiece>& pieces, std::vector<BlockPart> parts)
 {
     const std::vector<Needed> needed = neededOf(std::move(parts));
-    // Named all at once first: the disk then fetches those not in the page
-    // cache together, rather than one after another as they are read.
-    for (const Needed& each : needed) {
-        const ByteRange range = bytesToRead(*pieces[each.block.piece].index, each);
+    // Named before they are read, kNamedAhead blocks ahead: the disk then
+    // fetches those not in the page cache many at a time, rather than one
+    // after another as they are read. Not all at once: naming one waits
+    // while the disk's queue is full, and a thread that named every block
+    // first parsed none of them until the disk had fetched nearly all.
+    const auto name = [&](std::size_t i) {
+        const ByteRange range = bytesToRead(*pieces[needed[i].block.piece].index, needed[i]);
         log.willRead(range.from, static_cast<std::size_t>(range.to - range.from));
+    };
+    for (std::size_t i = 0; i < std::min(needed.size(), kNamedAhead); ++i) {
+        name(i);
     }
     std::vector<BlockRef> blocks;
     std::vector<BlockReadings> readings;
     blocks.reserve(needed.size());
     readings.reserve(needed.size());
-    for (const Needed& each : needed) {
-        readings.push_back(readNeeded(log, *pieces[each.block.piece].index, each));
-        blocks.push_back(each.block);
+    for (std::size_t i = 0; i < needed.size(); ++i) {
+        if (i + kNamedAhead < needed.size()) {
+            name(i + kNamedAhead);
+        }
+        readings.push_back(readNeeded(log, *pieces[needed[i].block.piece].index, needed[i]));
+        blocks.push_back(needed[i].block);
     }
     return BlockCache(std::move(blocks), std::move(readings));
 }
