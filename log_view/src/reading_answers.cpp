@@ -51,12 +51,14 @@ RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) con
 
 std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
 {
+    // Whole blocks, even at the range's ends: the CSV's next rows, asked
+    // next, begin in the block where these end, and a block read in two
+    // halves costs the disk two reads where it cost one.
     std::vector<reading_index::BlockPart> parts;
     for (std::uint64_t block = begin / kBlockReadings; block * kBlockReadings < end; ++block) {
         const std::uint64_t blockFirst = block * kBlockReadings;
         if (!recent_.holds(blockFirst)) {
-            parts.push_back(
-                {{0, block}, blockFirst, std::max(begin, blockFirst), std::min(end, blockFirst + kBlockReadings)});
+            parts.push_back({{0, block}, blockFirst, blockFirst, blockFirst + kBlockReadings});
         }
     }
     const std::vector<reading_index::IndexPiece> piece = pieces();
