@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "log_reading/located_line_reader.h"
+#include "log_reading/line_splitter.h"
+#include "log_reading/log_format.h"
 #include "log_reading/piece_start.h"
+#include "log_reading/reading_assembler.h"
 
 namespace reading_index {
 
@@ -34,22 +36,24 @@ struct ByteRange {
     std::uint64_t to;
 };
 
-// The readings of `bytes`, which begin at `offset` in the log where the
-// log's reader expects a temperature line, as that reader takes them:
-// `most` at most, and one more when there are more, which shows there were.
-std::vector<PackedReading> readingsOf(std::string_view bytes, std::uint64_t offset, std::uint64_t most)
+// The readings of `bytes`, which begin where the log's reader expects a
+// temperature line, as that reader takes them: `most` at most, and one more
+// when there are more, which shows there were. The splitter and the
+// assembler themselves, not log_reading's LocatedLineReader: a block read
+// back needs no places, and the reader's bookkeeping a line (the assembler's
+// take() not inlined into it) made a zoom's read-back a fifth slower.
+std::vector<PackedReading> readingsOf(std::string_view bytes, std::uint64_t most)
 {
-    log_reading::LocatedLineReader reader;
+    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
+    log_reading::ReadingAssembler reader;
     std::vector<PackedReading> readings;
     readings.reserve(static_cast<std::size_t>(most));
-    reader.feed(
-        bytes, offset,
-        [&](const log_reading::Reading& reading, std::uint64_t /*place*/) {
-            if (readings.size() <= most) {
-                readings.push_back(pack(reading));
-            }
-        },
-        [](const log_reading::LineProblem& /*problem*/) {});
+    splitter.feed(bytes, [&](const log_reading::SplitLine& line) {
+        const log_reading::AssembledLine taken = reader.take(line);
+        if (taken.kind == log_reading::AssembledLine::Kind::Reading && readings.size() <= most) {
+            readings.push_back(pack(taken.reading));
+        }
+    });
     return readings;
 }
 
@@ -119,7 +123,7 @@ bool takeFromPart(std::string_view bytes, ByteRange range, const BlockIndex& ind
 {
     const std::uint64_t size = index.blockSize(needed.block.block);
     if (range.from == index.blockStart(needed.block.block)) {
-        const std::vector<PackedReading> readings = readingsOf(bytes, range.from, size);
+        const std::vector<PackedReading> readings = readingsOf(bytes, size);
         if (readings.size() < needed.end || readings.size() > size) {
             return false;
         }
@@ -141,7 +145,7 @@ bool takeFromPart(std::string_view bytes, ByteRange range, const BlockIndex& ind
         if (start == std::string_view::npos) {
             continue;
         }
-        const std::vector<PackedReading> readings = readingsOf(rest.substr(start), from + start, size);
+        const std::vector<PackedReading> readings = readingsOf(rest.substr(start), size);
         if (readings.size() <= size && readings.size() >= size - needed.first) {
             out = keptOf(readings, size - readings.size(), needed);
             return true;
@@ -203,7 +207,7 @@ std::vector<PackedReading> readBlock(const LogBytesReader& log, const BlockIndex
     // The block starts where the reading before it ended: a reader starting
     // there expects a temperature line, as the log's reader then did, and
     // takes the same readings.
-    std::vector<PackedReading> readings = readingsOf(bytes, from, wanted);
+    std::vector<PackedReading> readings = readingsOf(bytes, wanted);
     if (readings.size() != wanted) {
         readings.clear();
     }
