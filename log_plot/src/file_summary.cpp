@@ -79,9 +79,9 @@ LogSummary summarizeFile(const std::string& path, std::uint64_t size, std::uint6
     WholeLog whole = joinPieces(path, pieces);
     pieces = {};
     // Each group of columns reads its blocks back through a file of its own.
-    const auto readBack = [&](std::vector<reading_index::BlockRef> blocks) {
+    const auto readBack = [&](std::vector<reading_index::BlockPart> parts) {
         try {
-            return reading_index::readBlocks(FileBytes(path), whole.pieces, std::move(blocks));
+            return reading_index::readBlocks(FileBytes(path), whole.pieces, std::move(parts));
         } catch (const reading_index::ReadingsUnavailable&) {
             throw LogError(path + ": the log changed while it was read (a new run of the monitor?); draw it again");
         }

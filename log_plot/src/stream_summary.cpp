@@ -38,21 +38,29 @@ PieceSummary readWhole(std::istream& in, const std::string& name, ReadingSpool& 
     return piece;
 }
 
-// `blocks` of the whole log's indexes, read back from the spool, where
-// reading i of the log is record i.
-reading_index::BlockCache readFromSpool(ReadingSpool& spool, const std::vector<reading_index::IndexPiece>& pieces,
-                                        std::vector<reading_index::BlockRef> blocks)
+// The readings `parts` need, read back from the spool, where reading i of
+// the log is record i: of each block, from the first reading its parts need
+// to the last.
+reading_index::BlockCache readFromSpool(ReadingSpool& spool, std::vector<reading_index::BlockPart> parts)
 {
-    std::sort(blocks.begin(), blocks.end());
-    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-    std::vector<std::vector<reading_index::PackedReading>> readings(blocks.size());
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const reading_index::IndexPiece& piece = pieces[blocks[i].piece];
-        const std::uint64_t first = piece.first + blocks[i].block * piece.index->blockReadings();
-        readings[i].reserve(static_cast<std::size_t>(piece.index->blockSize(blocks[i].block)));
-        spool.read(
-            first, first + piece.index->blockSize(blocks[i].block),
-            [&](std::uint64_t /*index*/, reading_index::PackedReading reading) { readings[i].push_back(reading); });
+    std::sort(parts.begin(), parts.end(),
+              [](const reading_index::BlockPart& a, const reading_index::BlockPart& b) { return a.block < b.block; });
+    std::vector<reading_index::BlockRef> blocks;
+    std::vector<reading_index::BlockReadings> readings;
+    for (std::size_t i = 0; i < parts.size();) {
+        const reading_index::BlockPart& first = parts[i];
+        std::uint64_t begin = first.begin;
+        std::uint64_t end = first.end;
+        for (; i < parts.size() && parts[i].block == first.block; ++i) {
+            begin = std::min(begin, parts[i].begin);
+            end = std::max(end, parts[i].end);
+        }
+        std::vector<reading_index::PackedReading> read;
+        read.reserve(static_cast<std::size_t>(end - begin));
+        spool.read(begin, end,
+                   [&](std::uint64_t /*index*/, reading_index::PackedReading reading) { read.push_back(reading); });
+        blocks.push_back(first.block);
+        readings.emplace_back(begin - first.blockFirst, std::move(read));
     }
     return reading_index::BlockCache(std::move(blocks), std::move(readings));
 }
@@ -75,9 +83,9 @@ LogSummary summarizeStream(const std::string& path, std::uint64_t columns)
     WholeLog whole = joinPieces(path, pieces);
     spool.finish();
     std::mutex spoolRead;  // the spool reads one group's blocks at a time: a read moves its file's position
-    takePoints(whole, columns, [&](std::vector<reading_index::BlockRef> blocks) {
+    takePoints(whole, columns, [&](std::vector<reading_index::BlockPart> parts) {
         const std::lock_guard<std::mutex> lock(spoolRead);
-        return readFromSpool(spool, whole.pieces, std::move(blocks));
+        return readFromSpool(spool, std::move(parts));
     });
     return whole.summary;
 }

@@ -1,6 +1,9 @@
 #include "log_reading/piece_start.h"
 
+#include <utility>
+
 #include "log_reading/line_end.h"
+#include "log_reading/log_format.h"
 #include "log_reading/reading_line.h"
 
 namespace log_reading {
@@ -15,20 +18,45 @@ bool isPlainTemperatureLine(std::string_view line)
     return line.find('\0') == std::string_view::npos && classifyLine(line).form == LineForm::Temperature;
 }
 
-}  // namespace
+// A value line in range with nothing else on it. NUL bytes are refused
+// outright, so that the line is the one the log's own reader takes, whatever
+// the splitter makes of a hole's bytes, and so is a line too long to be one.
+bool isPlainValueLine(std::string_view line)
+{
+    if (line.size() >= kLongestLineRead || line.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const ReadingLine reading = classifyLine(withoutCarriageReturn(line));
+    return reading.form == LineForm::Value && reading.number <= kMaxValue;
+}
 
-std::size_t firstTemperatureLineStart(std::string_view window)
+// The first whole line after `window`'s first line end that is `wanted`:
+// where it starts and where its line end is; npos for both when there is none.
+template <typename Wanted>
+std::pair<std::size_t, std::size_t> firstWholeLine(std::string_view window, Wanted wanted)
 {
     std::size_t lineEnd = window.find('\n');
     while (lineEnd != std::string_view::npos) {
         const std::size_t lineStart = lineEnd + 1;
         lineEnd = window.find('\n', lineStart);
-        if (lineEnd != std::string_view::npos &&
-            isPlainTemperatureLine(window.substr(lineStart, lineEnd - lineStart))) {
-            return lineStart;
+        if (lineEnd != std::string_view::npos && wanted(window.substr(lineStart, lineEnd - lineStart))) {
+            return {lineStart, lineEnd};
         }
     }
-    return std::string_view::npos;
+    return {std::string_view::npos, std::string_view::npos};
+}
+
+}  // namespace
+
+std::size_t firstTemperatureLineStart(std::string_view window)
+{
+    return firstWholeLine(window, isPlainTemperatureLine).first;
+}
+
+std::size_t firstLineAfterValueLine(std::string_view window)
+{
+    const std::size_t lineEnd = firstWholeLine(window, isPlainValueLine).second;
+    return lineEnd == std::string_view::npos ? lineEnd : lineEnd + 1;
 }
 
 }  // namespace log_reading

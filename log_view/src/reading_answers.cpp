@@ -51,16 +51,20 @@ RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) con
 
 std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
 {
-    std::vector<reading_index::BlockRef> blocks;
+    // Whole blocks, even at the range's ends: the CSV's next rows, asked
+    // next, begin in the block where these end, and a block read in two
+    // halves costs the disk two reads where it cost one.
+    std::vector<reading_index::BlockPart> parts;
     for (std::uint64_t block = begin / kBlockReadings; block * kBlockReadings < end; ++block) {
-        if (!recent_.holds(block * kBlockReadings)) {
-            blocks.push_back({0, block});
+        const std::uint64_t blockFirst = block * kBlockReadings;
+        if (!recent_.holds(blockFirst)) {
+            parts.push_back({{0, block}, blockFirst, blockFirst, blockFirst + kBlockReadings});
         }
     }
     const std::vector<reading_index::IndexPiece> piece = pieces();
     reading_index::BlockCache cache;
-    if (!blocks.empty()) {
-        cache = reading_index::readBlocks(*openLog(), piece, std::move(blocks));
+    if (!parts.empty()) {
+        cache = reading_index::readBlocks(*openLog(), piece, std::move(parts));
     }
     std::vector<Reading> found;
     found.reserve(static_cast<std::size_t>(end - begin));
@@ -68,7 +72,7 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     for (std::uint64_t index = begin; index < end;) {
         const std::uint64_t block = index / kBlockReadings;
         const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
-        const std::vector<reading_index::PackedReading>* blockRead = cache.find({0, block});
+        const reading_index::BlockReadings* blockRead = cache.find({0, block});
         for (; index < stop; ++index) {
             found.push_back(unpacked(blockRead ? (*blockRead)[index % kBlockReadings] : recent_.at(index)));
         }

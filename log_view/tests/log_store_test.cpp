@@ -365,6 +365,71 @@ TEST(LogStoreCut, ALogAppendedInPiecesCutAfterValueLinesAtBlockEdgesKeepsEveryBl
     expectEveryBlockReadBack(writes);
 }
 
+// Blocks whose lines are not all as long as the monitor's, or hold lines that
+// are no readings, so that where a reading lies in its block is not where
+// its block's length shared evenly puts it.
+struct UnevenLog {
+    const char* name;
+    std::string text;
+};
+
+std::string unevenLog(const char* narrow, const char* wide, bool wideFirst, int oddEvery, const char* odd,
+                      const char* lineEnd)
+{
+    std::string text;
+    char value[8];
+    for (std::uint64_t i = 0; i < 300 * kBlockReadings; ++i) {
+        if (oddEvery > 0 && i % static_cast<std::uint64_t>(oddEvery) == 0) {
+            text += odd;
+        }
+        const bool firstHalf = i % kBlockReadings < kBlockReadings / 2;
+        std::snprintf(value, sizeof value, "%3d", static_cast<int>(i * 7 % 256));
+        text += std::string(firstHalf == wideFirst ? wide : narrow) + lineEnd + value + lineEnd;
+    }
+    return text;
+}
+
+TEST(LogStoreParts, APartOfABlockIsReadAsTheWholeBlockReadsItWhateverItsLinesLengths)
+{
+    const std::string tooLong = std::string(300, '7') + "\n";
+    const UnevenLog logs[] = {
+        {"short lines, then long ones", unevenLog("5.00", "120.00", false, 0, "", "\n")},
+        {"long lines, then short ones", unevenLog("5.00", "120.00", true, 0, "", "\n")},
+        {"lines that are no readings", unevenLog("20.00", "21.00", false, 97, "link lost\n", "\n")},
+        {"temperatures without their values", unevenLog("20.00", "21.00", false, 131, "22.22\n", "\n")},
+        {"lines too long", unevenLog("20.00", "21.00", false, 211, tooLong.c_str(), "\n")},
+        {"Windows line ends and holes", unevenLog("9.50", "10.50", true, 89, "\r\n\0\0\0\r\n", "\r\n")},
+    };
+    for (const UnevenLog& log : logs) {
+        SCOPED_TRACE(log.name);
+        ScratchDir dir;
+        const std::string path = dir.file("log_fac.txt");
+        writeWholeFile(path, log.text);
+        LogFollower follower(path);
+        readAll(follower);
+        const LogTruth truth = readLineByLine(log.text);
+        const ReadingStore& store = follower.readings();
+        ASSERT_EQ(store.size(), truth.readings.size());
+        // Columns a block and a bit wide, and wider: most of them begin
+        // inside a block, which is read from there to its end.
+        const std::uint64_t count = store.size();
+        for (const std::uint64_t columns : {count / 700, count / 1300, count / 5000, count / 200}) {
+            expectSameColumns(store.columnExtremes(0, count, columns),
+                              searchedColumns(truth.readings, 0, count, columns), "the whole run", columns);
+            const std::uint64_t begin = 3 * kBlockReadings + 100;
+            const std::uint64_t end = count / 2 + 333;
+            expectSameColumns(store.columnExtremes(begin, end, columns),
+                              searchedColumns(truth.readings, begin, end, columns), "half the run", columns);
+        }
+        // Readings from inside a block to inside another, as the CSV asks.
+        for (const std::uint64_t begin : {kBlockReadings * 5 + 1, kBlockReadings * 9 + 300, kBlockReadings * 20 - 1}) {
+            const std::uint64_t end = begin + 3 * kBlockReadings + 17;
+            expectSameReadings(store.readings(begin, end), truth.readings, begin, end);
+            expectSameReadings(store.readings(begin, begin + 20), truth.readings, begin, begin + 20);
+        }
+    }
+}
+
 // How many times the follower began to read its run's history on every
 // core, once what it has read is taken in and it has looked again and again.
 std::uint64_t historyStartsAfterLooks(LogFollower& follower, int looks)
@@ -490,6 +555,55 @@ TEST(LogStoreChanged, ReadingsOfALogThatChangedAreNotMadeUp)
     writeWholeFile(path, "99.99\n255\n");
     EXPECT_THROW(follower.readings().readings(0, count / 2), ReadingsUnavailable);
     EXPECT_THROW(follower.readings().columnExtremes(0, count, 100), ReadingsUnavailable);
+}
+
+TEST(LogStoreChanged, ALogCutShorterUnderItsReadingsFailsEveryAnswerThatNeedsWhatWent)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("log_fac.txt");
+    const std::uint64_t count = 200 * kBlockReadings;
+    const std::string text = numberedReadings(0, count);
+    writeWholeFile(path, text);
+    LogFollower follower(path);
+    readAll(follower);
+    const ReadingStore& store = follower.readings();
+    ASSERT_EQ(store.size(), count);
+    // Cut inside a block's readings, but not looked at yet: the same file,
+    // with the same start.
+    const std::uint64_t cutBlock = 120;
+    std::filesystem::resize_file(path, cutBlock * kBlockReadings * 10 + 1234);
+    const LogTruth truth = readLineByLine(text);
+
+    struct Ask {
+        const char* name;
+        std::uint64_t begin;
+        std::uint64_t end;
+        std::uint64_t columns;
+        // Whether the range's extremes need the lost readings too: those of a
+        // range of whole blocks are in memory, and where every value recurs,
+        // a part at the range's end never holds its first extreme.
+        bool extremesRead;
+    };
+    const Ask gone[] = {
+        {"columns that begin inside the cut block", cutBlock * kBlockReadings + 200, count - kBlockReadings, 7, true},
+        {"the whole run's columns", 0, count, 6400, false},
+        {"columns a block and a bit wide", 0, count, count / 700, false},
+        {"the end of the cut block", cutBlock * kBlockReadings + 400, cutBlock * kBlockReadings + 500, 1, true},
+        {"the start of a block after the cut", (cutBlock + 5) * kBlockReadings, (cutBlock + 5) * kBlockReadings + 9, 1,
+         true},
+    };
+    for (const Ask& ask : gone) {
+        EXPECT_THROW(store.columnExtremes(ask.begin, ask.end, ask.columns), ReadingsUnavailable) << ask.name;
+        EXPECT_THROW(store.readings(ask.begin, ask.end), ReadingsUnavailable) << ask.name;
+        if (ask.extremesRead) {
+            EXPECT_THROW(store.extremes(ask.begin, ask.end), ReadingsUnavailable) << ask.name;
+        }
+    }
+    // What is still there is read back as it was.
+    const std::uint64_t kept = (cutBlock - 1) * kBlockReadings;
+    expectSameColumns(store.columnExtremes(0, kept, kept / 700), searchedColumns(truth.readings, 0, kept, kept / 700),
+                      "before the cut", kept / 700);
+    expectSameReadings(store.readings(kept - 700, kept), truth.readings, kept - 700, kept);
 }
 
 }  // namespace

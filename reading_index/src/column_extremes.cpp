@@ -64,14 +64,14 @@ std::vector<Extremes> columnRecords(const std::vector<IndexPiece>& pieces, std::
         ColumnGroup& group = groups[g];
         std::vector<ColumnPlan> plans;
         plans.reserve(static_cast<std::size_t>(group.lastColumn - group.firstColumn));
-        std::vector<BlockRef> blocks;
+        std::vector<BlockPart> parts;
         for (std::uint64_t column = group.firstColumn; column < group.lastColumn; ++column) {
             if (columnStart(column) != columnStart(column + 1)) {
                 plans.emplace_back(pieces, columnStart(column), columnStart(column + 1), held);
-                plans.back().addBlocksToRead(blocks);
+                plans.back().addBlocksToRead(parts);
             }
         }
-        const BlockCache cache = blocks.empty() ? BlockCache() : readBack(std::move(blocks));
+        const BlockCache cache = parts.empty() ? BlockCache() : readBack(std::move(parts));
         group.found.reserve(plans.size());
         for (ColumnPlan& plan : plans) {
             plan.finish(cache);
@@ -91,7 +91,7 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
 {
     std::unique_ptr<LogBytesReader> log;
     std::mutex opening;  // guards `log`, opened by the first group that reads back
-    const BlockReader readBack = [&](std::vector<BlockRef> blocks) {
+    const BlockReader readBack = [&](std::vector<BlockPart> parts) {
         const LogBytesReader* opened = nullptr;
         {
             const std::lock_guard<std::mutex> lock(opening);
@@ -100,7 +100,7 @@ std::vector<LocatedReading> columnExtremes(const std::vector<IndexPiece>& pieces
             }
             opened = log.get();
         }
-        return readBlocks(*opened, pieces, std::move(blocks));
+        return readBlocks(*opened, pieces, std::move(parts));
     };
     std::vector<LocatedReading> found;
     for (const Extremes& column : columnRecords(pieces, begin, end, columns, held, readBack)) {
@@ -115,10 +115,10 @@ Extremes rangeExtremes(const std::vector<IndexPiece>& pieces, std::uint64_t begi
                        const HeldReadings* held, const LogOpener& openLog)
 {
     ColumnPlan plan(pieces, begin, end, held);
-    std::vector<BlockRef> blocks;
-    plan.addBlocksToRead(blocks);
-    if (!blocks.empty()) {
-        plan.finish(readBlocks(*openLog(), pieces, std::move(blocks)));
+    std::vector<BlockPart> parts;
+    plan.addBlocksToRead(parts);
+    if (!parts.empty()) {
+        plan.finish(readBlocks(*openLog(), pieces, std::move(parts)));
     }
     return plan.extremes();
 }

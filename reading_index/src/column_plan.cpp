@@ -117,11 +117,9 @@ void ColumnPlan::planParts(const std::vector<IndexPiece>& pieces, const Edges& e
     }
 }
 
-void ColumnPlan::addBlocksToRead(std::vector<BlockRef>& blocks) const
+void ColumnPlan::addBlocksToRead(std::vector<BlockPart>& parts) const
 {
-    for (std::size_t p = 0; p < partCount_; ++p) {
-        blocks.push_back(parts_[p].block);
-    }
+    parts.insert(parts.end(), parts_.begin(), parts_.begin() + static_cast<std::ptrdiff_t>(partCount_));
 }
 
 // The parts the plan left to read, walked in the blocks read back.
@@ -129,10 +127,10 @@ void ColumnPlan::finish(const BlockCache& cache)
 {
     for (std::size_t p = 0; p < partCount_; ++p) {
         const BlockPart& part = parts_[p];
-        const std::vector<PackedReading>& readings = *cache.find(part.block);
+        const BlockReadings& readings = *cache.find(part.block);
         Extremes walked;
         for (std::uint64_t at = part.begin; at < part.end; ++at) {
-            walked.take(at, readings[static_cast<std::size_t>(at - part.blockFirst)]);
+            walked.take(at, readings[at - part.blockFirst]);
         }
         found_.offer(walked);
     }

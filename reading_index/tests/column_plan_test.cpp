@@ -189,21 +189,27 @@ TEST_P(ColumnPlanTest, GivesEachColumnsExtremesOnceInReadingOrder)
     }
 }
 
-// The blocks asked for, from the readings themselves rather than the log's
-// text: as a log that could be read only once keeps them aside.
+// The parts asked for, from the readings themselves rather than the log's
+// text, each block whole: as a log that could be read only once keeps them
+// aside.
 BlockCache blocksFrom(const std::vector<log_reading::Reading>& readings, const std::vector<IndexPiece>& pieces,
-                      std::vector<BlockRef> blocks)
+                      const std::vector<BlockPart>& parts)
 {
+    std::vector<BlockRef> blocks;
+    for (const BlockPart& part : parts) {
+        blocks.push_back(part.block);
+    }
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-    std::vector<std::vector<PackedReading>> kept;
+    std::vector<BlockReadings> kept;
     for (const BlockRef& block : blocks) {
         const BlockIndex& index = *pieces[block.piece].index;
         const std::uint64_t first = pieces[block.piece].first + block.block * index.blockReadings();
-        kept.emplace_back();
+        std::vector<PackedReading> whole;
         for (std::uint64_t at = first; at < first + index.blockSize(block.block); ++at) {
-            kept.back().push_back(pack(readings[at]));
+            whole.push_back(pack(readings[at]));
         }
+        kept.emplace_back(0, std::move(whole));
     }
     return BlockCache(std::move(blocks), std::move(kept));
 }
@@ -217,11 +223,11 @@ TEST_P(ColumnPlanTest, GivesEachColumnsRecordWithBlocksReadBackFromWhereverTheyA
     };
     for (const Case& c : {Case{0, kReadings, 1000}, Case{1, kReadings - 1, 333}, Case{kFlatFrom - 5, kFlatTo + 5, 40},
                           Case{10, 50, 100}}) {
-        std::atomic<std::uint64_t> blocksAsked{0};
+        std::atomic<std::uint64_t> partsAsked{0};
         const std::vector<Extremes> got =
-            columnRecords(indexed_->pieces, c.begin, c.end, c.columns, held_.get(), [&](std::vector<BlockRef> blocks) {
-                blocksAsked += blocks.size();
-                return blocksFrom(indexed_->readings, indexed_->pieces, std::move(blocks));
+            columnRecords(indexed_->pieces, c.begin, c.end, c.columns, held_.get(), [&](std::vector<BlockPart> parts) {
+                partsAsked += parts.size();
+                return blocksFrom(indexed_->readings, indexed_->pieces, parts);
             });
         const std::uint64_t count = c.end - c.begin;
         std::size_t record = 0;
@@ -234,7 +240,7 @@ TEST_P(ColumnPlanTest, GivesEachColumnsRecordWithBlocksReadBackFromWhereverTheyA
             }
         }
         EXPECT_EQ(record, got.size()) << c.begin << ".." << c.end << " in " << c.columns;
-        EXPECT_GT(blocksAsked.load(), 0U) << c.begin << ".." << c.end << " in " << c.columns;
+        EXPECT_GT(partsAsked.load(), 0U) << c.begin << ".." << c.end << " in " << c.columns;
     }
 }
 

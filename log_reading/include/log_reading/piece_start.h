@@ -14,4 +14,14 @@ namespace log_reading {
 // in a log: whatever comes before its first line end is a line's tail.
 std::size_t firstTemperatureLineStart(std::string_view window);
 
+// Where in `window` the first line after a whole value line begins, the
+// value line being a whole line after the first line end; npos when there is
+// none. A reader of the log's lines that came from the log's start expects a
+// temperature line there whatever came before, since a value line in range
+// either completes a reading or is refused, and a refused line changes
+// nothing; so a reader started there takes the same readings from there on.
+// A part of a block is read so, from a little before it, without the bytes
+// of the block before that.
+std::size_t firstLineAfterValueLine(std::string_view window);
+
 }  // namespace log_reading

@@ -19,10 +19,10 @@ namespace reading_index {
 // Opens the log for one answer, or throws (ReadingsUnavailable) when it cannot.
 using LogOpener = std::function<std::unique_ptr<LogBytesReader>()>;
 
-// Reads back the blocks one group of columns needs (blocks of `pieces`, as
+// Reads back the parts of blocks one group of columns needs (of `pieces`, as
 // readBlocks does): from the log, or from wherever a log that could be read
 // only once was kept aside. Called by the groups' threads at once.
-using BlockReader = std::function<BlockCache(std::vector<BlockRef> blocks)>;
+using BlockReader = std::function<BlockCache(std::vector<BlockPart> parts)>;
 
 // [begin, end) of the whole log cut into `columns` columns as evenly as
 // whole readings allow (fewer readings than columns: a column a reading);

@@ -38,22 +38,14 @@ public:
     // end; `held` may be null when every reading is in a readable block.
     ColumnPlan(const std::vector<IndexPiece>& pieces, std::uint64_t begin, std::uint64_t end, const HeldReadings* held);
 
-    // The blocks this column reads back, added to `blocks`.
-    void addBlocksToRead(std::vector<BlockRef>& blocks) const;
+    // The parts of blocks this column reads back, added to `parts`.
+    void addBlocksToRead(std::vector<BlockPart>& parts) const;
     // With those blocks read back (and maybe others): the column's
     // extremes are whole.
     void finish(const BlockCache& cache);
     const Extremes& extremes() const { return found_; }
 
 private:
-    // Readings [begin, end) of block `block.block` of a piece whose first
-    // reading is `first`, in the whole log's numbering.
-    struct BlockPart {
-        BlockRef block;
-        std::uint64_t blockFirst;
-        std::uint64_t begin;
-        std::uint64_t end;
-    };
     // At most the column's first block and its last are cut.
     static constexpr std::size_t kMostParts = 2;
 
