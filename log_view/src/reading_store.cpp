@@ -4,17 +4,14 @@
 #include <mutex>
 #include <thread>
 
-#include "log_reading/line_splitter.h"
-#include "log_reading/log_format.h"
-#include "log_view/log_line_reader.h"
+#include "block_read_back.h"
+#include "packed_reading.h"
 #include "parallel_tasks/run_tasks.h"
 
 namespace log_view {
 
 namespace {
 
-constexpr int kValueBits = 8;
-constexpr std::uint32_t kValueMask = 0xFF;
 constexpr int kExtremeKinds = 4;
 constexpr int kLowestTemperature = 0;
 constexpr int kHighestTemperature = 1;
@@ -32,16 +29,6 @@ std::size_t threadsFor(std::size_t blocks)
 {
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     return std::max<std::size_t>(1, std::min({cores, kMostReadThreads, blocks / kBlocksPerThread}));
-}
-
-std::uint32_t temperatureOf(std::uint32_t packed)
-{
-    return packed >> kValueBits;
-}
-
-std::uint32_t valueOf(std::uint32_t packed)
-{
-    return packed & kValueMask;
 }
 
 // True when `candidate` is strictly more extreme than `held` for extreme
@@ -89,29 +76,6 @@ inline void takeNext(Extremes& extremes, Index index, std::uint32_t packed)
 }
 
 }  // namespace
-
-// The blocks one answer reads back from the log, by block number.
-class ReadingStore::BlockCache {
-public:
-    BlockCache() = default;
-    BlockCache(std::vector<std::uint64_t> blocks, std::vector<std::vector<Packed>> readings)
-        : blocks_(std::move(blocks)), readings_(std::move(readings))
-    {
-    }
-    // The block's readings, or null when it was not read back.
-    const std::vector<Packed>* find(std::uint64_t block) const
-    {
-        const auto at = std::lower_bound(blocks_.begin(), blocks_.end(), block);
-        if (at == blocks_.end() || *at != block) {
-            return nullptr;
-        }
-        return &readings_[static_cast<std::size_t>(at - blocks_.begin())];
-    }
-
-private:
-    std::vector<std::uint64_t> blocks_;  // sorted
-    std::vector<std::vector<Packed>> readings_;
-};
 
 // The extremes found so far, in the order of Summary's.
 struct ReadingStore::Found {
@@ -182,6 +146,11 @@ struct ReadingStore::ColumnPlan {
     std::size_t partCount = 0;
 };
 
+BlockReadBack ReadingStore::readBack() const
+{
+    return {source_, blockStarts_, kBlockReadings};
+}
+
 ReadingStore::ReadingStore(const ReadingSource& source) : source_(source), recent_(kRecentReadings) {}
 
 ReadingStore::ReadingStore(const ReadingStore& store, std::shared_ptr<const ReadingSource> source)
@@ -195,16 +164,6 @@ std::shared_ptr<const ReadingStore> ReadingStore::frozen(std::shared_ptr<const R
 {
     // Not make_shared: the constructor is private.
     return std::shared_ptr<const ReadingStore>(new ReadingStore(*this, std::move(source)));
-}
-
-ReadingStore::Packed ReadingStore::pack(Reading reading)
-{
-    return (static_cast<Packed>(reading.hundredths) << kValueBits) | reading.value;
-}
-
-Reading ReadingStore::unpack(Packed packed)
-{
-    return {static_cast<std::int32_t>(temperatureOf(packed)), static_cast<std::uint8_t>(valueOf(packed))};
 }
 
 std::uint64_t ReadingStore::levelReadings(int level)
@@ -349,62 +308,6 @@ void ReadingStore::clear()
     totals_ = {};
 }
 
-std::vector<ReadingStore::Packed> ReadingStore::readBlock(const LogBytesReader& log, std::uint64_t block) const
-{
-    const std::uint64_t from = blockStarts_[block];
-    const std::uint64_t to = blockStarts_[block + 1];
-    std::string bytes;
-    std::vector<Packed> readings;
-    if (!log.read(from, static_cast<std::size_t>(to - from), bytes)) {
-        return readings;
-    }
-    // The block starts where the reading before it ended: a reader starting
-    // there expects a temperature line, as the log's reader then did, and
-    // takes the same readings.
-    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
-    LogLineReader reader;
-    readings.reserve(kBlockReadings);
-    splitter.feed(bytes, [&](const log_reading::SplitLine& line) {
-        if (reader.take(line) == LineOutcome::Reading && readings.size() < kBlockReadings) {
-            readings.push_back(pack(reader.reading()));
-        }
-    });
-    if (readings.size() != kBlockReadings) {
-        readings.clear();
-    }
-    return readings;
-}
-
-std::unique_ptr<LogBytesReader> ReadingStore::openLog() const
-{
-    std::unique_ptr<LogBytesReader> log = source_.open();
-    if (!log) {
-        throw ReadingsUnavailable();
-    }
-    return log;
-}
-
-// False when one of them could not be read back.
-bool ReadingStore::readBlocks(const LogBytesReader* log, std::vector<std::uint64_t> blocks, BlockCache& cache) const
-{
-    std::sort(blocks.begin(), blocks.end());
-    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-    std::vector<std::vector<Packed>> readings(blocks.size());
-    // Named all at once first: the disk then fetches those not in the page
-    // cache together, rather than one after another as they are read.
-    for (const std::uint64_t block : blocks) {
-        log->willRead(blockStarts_[block], static_cast<std::size_t>(blockStarts_[block + 1] - blockStarts_[block]));
-    }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        readings[i] = readBlock(*log, blocks[i]);
-        if (readings[i].empty()) {
-            return false;
-        }
-    }
-    cache = BlockCache(std::move(blocks), std::move(readings));
-    return true;
-}
-
 // What memory says of [begin, end): whole blocks, at the largest level that
 // fits, and readings still kept whole; the parts of other blocks it only
 // partly covers are left for planParts.
@@ -546,11 +449,11 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
             {
                 const std::lock_guard<std::mutex> lock(opening);
                 if (!log) {
-                    log = openLog();
+                    log = readBack().openLog();
                 }
                 opened = log.get();
             }
-            if (!readBlocks(opened, blocks, cache)) {
+            if (!readBack().readBlocks(opened, blocks, cache)) {
                 throw ReadingsUnavailable();
             }
         }
@@ -585,7 +488,7 @@ RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) con
     std::vector<std::uint64_t> blocks;
     addBlocksToRead(plan, blocks);
     BlockCache cache;
-    if (!blocks.empty() && !readBlocks(openLog().get(), std::move(blocks), cache)) {
+    if (!blocks.empty() && !readBack().readBlocks(readBack().openLog().get(), std::move(blocks), cache)) {
         throw ReadingsUnavailable();
     }
     finishColumn(plan, cache);
@@ -601,7 +504,7 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
         }
     }
     BlockCache cache;
-    if (!blocks.empty() && !readBlocks(openLog().get(), std::move(blocks), cache)) {
+    if (!blocks.empty() && !readBack().readBlocks(readBack().openLog().get(), std::move(blocks), cache)) {
         throw ReadingsUnavailable();
     }
     std::vector<Reading> found;
@@ -610,9 +513,9 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     for (std::uint64_t index = begin; index < end;) {
         const std::uint64_t block = index / kBlockReadings;
         const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
-        const std::vector<Packed>* readBack = cache.find(block);
+        const std::vector<Packed>* blockRead = cache.find(block);
         for (; index < stop; ++index) {
-            found.push_back(unpack(readBack ? (*readBack)[index % kBlockReadings] : recent(index)));
+            found.push_back(unpack(blockRead ? (*blockRead)[index % kBlockReadings] : recent(index)));
         }
     }
     return found;

@@ -16,6 +16,9 @@
 
 namespace log_view {
 
+class BlockCache;
+class BlockReadBack;
+
 struct Reading {
     std::int32_t hundredths;  // the temperature in hundredths of a degree
     std::uint8_t value;
@@ -132,16 +135,12 @@ private:
         std::uint64_t begin;
         std::uint64_t end;
     };
-    class BlockCache;
     struct Found;
     struct Candidates;
     struct ColumnPlan;
     struct ColumnGroup;
 
     ReadingStore(const ReadingStore& store, std::shared_ptr<const ReadingSource> source);
-
-    static Packed pack(Reading reading);
-    static Reading unpack(Packed packed);
 
     // Blocks of kBlockReadings, then each level kLevelFanOut times the one below.
     static constexpr std::uint64_t kLevelFanOut = 16;
@@ -156,9 +155,8 @@ private:
     bool blockIsRecent(std::uint64_t block) const { return isRecent(block * kBlockReadings); }
     Packed recent(std::uint64_t index) const { return recent_[index % kRecentReadings]; }
 
-    std::unique_ptr<LogBytesReader> openLog() const;
-    bool readBlocks(const LogBytesReader* log, std::vector<std::uint64_t> blocks, BlockCache& cache) const;
-    std::vector<Packed> readBlock(const LogBytesReader& log, std::uint64_t block) const;
+    // The blocks' readings read back from the log (block_read_back.h).
+    BlockReadBack readBack() const;
     ColumnPlan planColumn(std::uint64_t begin, std::uint64_t end) const;
     void planWholeBlocks(std::uint64_t begin, std::uint64_t end, ColumnPlan& plan, std::array<BlockPart, 2>& edges,
                          std::size_t& edgeCount) const;
