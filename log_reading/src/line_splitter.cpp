@@ -128,6 +128,8 @@ void LineSplitter::reset()
 {
     startLine();
     nulBytes_ = 0;
+    bytesFed_ = 0;
+    lineStart_ = 0;
 }
 
 }  // namespace log_reading

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "log_reading/line_splitter.h"
-#include "log_reading/log_format.h"
-#include "log_view/log_line_reader.h"
+#include "log_reading/located_line_reader.h"
 
 namespace log_view {
 
@@ -32,17 +30,18 @@ std::vector<PackedReading> BlockReadBack::readBlock(const LogBytesReader& log, s
     if (!log.read(from, static_cast<std::size_t>(to - from), bytes)) {
         return readings;
     }
-    // The block starts where the reading before it ended: a reader starting
-    // there expects a temperature line, as the log's reader then did, and
-    // takes the same readings.
-    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
-    LogLineReader reader;
+    // The block starts at its first reading's place: a reader starting
+    // there takes the block's readings, and the next block's place ends them.
+    log_reading::LocatedLineReader reader;
     readings.reserve(blockReadings_);
-    splitter.feed(bytes, [&](const log_reading::SplitLine& line) {
-        if (reader.take(line) == LineOutcome::Reading && readings.size() < blockReadings_) {
-            readings.push_back(pack(reader.reading()));
-        }
-    });
+    reader.feed(
+        bytes, from,
+        [&](const log_reading::Reading& reading, std::uint64_t /*place*/) {
+            if (readings.size() < blockReadings_) {
+                readings.push_back(pack(reading));
+            }
+        },
+        [](const log_reading::LineProblem& /*problem*/) {});
     if (readings.size() != blockReadings_) {
         readings.clear();
     }

@@ -23,12 +23,12 @@ inline std::uint32_t valueOf(PackedReading packed)
     return packed & kValueMask;
 }
 
-inline PackedReading pack(Reading reading)
+inline PackedReading pack(log_reading::Reading reading)
 {
     return (static_cast<PackedReading>(reading.hundredths) << kValueBits) | reading.value;
 }
 
-inline Reading unpack(PackedReading packed)
+inline log_reading::Reading unpack(PackedReading packed)
 {
     return {static_cast<std::int32_t>(temperatureOf(packed)), static_cast<std::uint8_t>(valueOf(packed))};
 }

@@ -175,7 +175,7 @@ std::uint64_t ReadingStore::levelReadings(int level)
     return readings;
 }
 
-void ReadingStore::add(Reading reading, std::uint64_t readFrom)
+void ReadingStore::add(log_reading::Reading reading, std::uint64_t readFrom)
 {
     const std::uint64_t index = size_;
     const Packed packed = pack(reading);
@@ -199,7 +199,7 @@ void ReadingStore::add(Reading reading, std::uint64_t readFrom)
     }
 }
 
-ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<Reading>& readings,
+ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<log_reading::Reading>& readings,
                                  const std::vector<std::uint64_t>& readFrom)
     : firstIndex_(firstIndex), size_(readings.size())
 {
@@ -243,7 +243,7 @@ ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<Rea
 
 void ReadingStore::add(const Prepared& prepared)
 {
-    for (const Reading reading : prepared.head_) {
+    for (const log_reading::Reading reading : prepared.head_) {
         add(reading, 0);  // inside a block begun before: where it starts is not kept
     }
     if (!prepared.blocks_.empty()) {
@@ -495,7 +495,7 @@ RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) con
     return {plan.found.at[0], plan.found.at[1], plan.found.at[2], plan.found.at[3]};
 }
 
-std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
+std::vector<log_reading::Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
 {
     std::vector<std::uint64_t> blocks;
     for (std::uint64_t block = begin / kBlockReadings; block * kBlockReadings < end; ++block) {
@@ -507,7 +507,7 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     if (!blocks.empty() && !readBack().readBlocks(readBack().openLog().get(), std::move(blocks), cache)) {
         throw ReadingsUnavailable();
     }
-    std::vector<Reading> found;
+    std::vector<log_reading::Reading> found;
     found.reserve(static_cast<std::size_t>(end - begin));
     // A block at a time: each is looked up in the cache once.
     for (std::uint64_t index = begin; index < end;) {
@@ -521,7 +521,7 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     return found;
 }
 
-Reading ReadingStore::at(std::uint64_t index) const
+log_reading::Reading ReadingStore::at(std::uint64_t index) const
 {
     return readings(index, index + 1).front();
 }
