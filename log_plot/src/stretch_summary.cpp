@@ -66,6 +66,11 @@ void StretchVisitor::feed(std::string_view bytes, std::uint64_t offset)
     if (summary_.problem) {
         return;
     }
+    const auto onProblem = [this](const log_reading::LineProblem& problem) {
+        if (!summary_.problem) {
+            summary_.problem = problem;
+        }
+    };
     summary_.reader.feed(
         bytes, offset,
         [this](const log_reading::Reading& reading, std::uint64_t place) {
@@ -73,11 +78,8 @@ void StretchVisitor::feed(std::string_view bytes, std::uint64_t offset)
                 this->reading(reading, place);
             }
         },
-        [this](const log_reading::LineProblem& problem) {
-            if (!summary_.problem) {
-                summary_.problem = problem;
-            }
-        });
+        onProblem);
+    summary_.reader.refuseTooLongTail(onProblem);
 }
 
 void StretchVisitor::finishLog()

@@ -40,11 +40,15 @@ public:
     // were read apart and held nothing (a hole's), the reader going on as it
     // was; the first bytes fed at a line's start. Calls `onReading(const Reading&, std::uint64_t
     // place)` for each reading completed, in order, and `onProblem(const
-    // LineProblem&)` for each line refused. A line grows too long only once:
-    // it is refused as soon as it is, and not again when its line end comes,
-    // so that a reader that stops at a problem need not wait for the rest.
+    // LineProblem&)` for each line refused once its line end has come.
     template <typename OnReading, typename OnProblem>
     void feed(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem);
+    // For a reader that stops at the first problem, after a feed: a line
+    // still being gathered that is already longer than any reading line is
+    // refused now, so that the rest of it need not be read (/dev/zero has no
+    // line end), and not again when its line end comes.
+    template <typename OnProblem>
+    void refuseTooLongTail(OnProblem&& onProblem);
     // After a look at a log still being written: the bytes after its last
     // line end so far complete a reading now when they are a whole value line
     // (nothing but its line end can follow them). Taken once, however often
@@ -106,6 +110,11 @@ void LocatedLineReader::feed(std::string_view bytes, std::uint64_t offset, OnRea
             onProblem(noteProblem());
         }
     });
+}
+
+template <typename OnProblem>
+void LocatedLineReader::refuseTooLongTail(OnProblem&& onProblem)
+{
     if (splitter_.tailTooLong() && assembler_.takeTooLongTail(splitter_.tail()).kind == AssembledLine::Kind::Problem) {
         onProblem(noteProblem());
     }
