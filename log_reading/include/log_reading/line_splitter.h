@@ -74,8 +74,8 @@ private:
     void keepHeldCarriageReturn();
     void keep(std::string_view text);
     void keepNuls(std::uint64_t count);
-    // The line gathered, now that its line end has come.
-    SplitLine gatheredLine() const;
+    // The line gathered, now that its line end has come; it began at `start`.
+    SplitLine gatheredLine(std::uint64_t start) const;
     void startLine();
 
     std::size_t maxLineLength_;
@@ -134,9 +134,7 @@ void LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
         }
         // One call of onLine, inlined once, keeps this loop small: a second
         // one made it a fifth slower (bench-parse).
-        SplitLine line = whole ? SplitLine{piece, false, false} : gatheredLine();
-        line.start = start;
-        onLine(line);
+        onLine(whole ? SplitLine{piece, false, false, start} : gatheredLine(start));
         start = fedBefore + static_cast<std::uint64_t>(bytes.data() - first);
         if (!whole) {
             startLine();
