@@ -2,26 +2,14 @@
 // they were read from.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <string>
+
+#include "reading_index/log_bytes.h"
 
 namespace log_view {
 
-// The log opened for one answer, to read back bytes already read once. It
-// is read from several threads at once.
-class LogBytesReader {
-public:
-    virtual ~LogBytesReader() = default;
-    // Bytes [offset, offset + count) into `out`; false when they are no
-    // longer all there.
-    virtual bool read(std::uint64_t offset, std::size_t count, std::string& out) const = 0;
-    // Bytes [offset, offset + count) are about to be read: a system that can
-    // may fetch them from the disk meanwhile, along with others so named.
-    // Only a hint.
-    virtual void willRead(std::uint64_t /*offset*/, std::size_t /*count*/) const {}
-};
+// The log opened for one answer (reading_index/log_bytes.h).
+using reading_index::LogBytesReader;
 
 // Where the store's readings are kept: the log they were read from.
 class ReadingSource {

@@ -7,18 +7,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "log_reading/reading.h"
-#include "log_view/chunked_vector.h"
 #include "log_view/reading_source.h"
+#include "log_view/recent_readings.h"
+#include "reading_index/block_index.h"
+#include "reading_index/log_bytes.h"
+#include "reading_index/packed_reading.h"
 
 namespace log_view {
-
-class BlockCache;
-class BlockReadBack;
 
 // Where the extremes of a range lie (indices count from 0).
 struct RangeExtremes {
@@ -41,27 +40,19 @@ struct TemperatureTotals {
 
 // The log changed under the store (emptied, replaced, removed) before the
 // follower noticed: the readings asked for cannot be read back just now.
-class ReadingsUnavailable : public std::runtime_error {
-public:
-    ReadingsUnavailable() : std::runtime_error("the log changed while its readings were read back") {}
-};
+using reading_index::ReadingsUnavailable;
 
+// In layers, each in its file: the in-memory index of block extremes
+// (reading_index/block_index.h), the ring of the latest readings
+// (recent_readings.h) and the whole run's totals, kept as readings come
+// (reading_store.cpp); the answers to a range, planned over the index and
+// read back from the log (reading_answers.cpp, on reading_index's plan).
+//
+// Threads: a store is changed by one thread (the follower's, the io
+// thread). frozen() makes the copy an answer on other threads reads: the
+// index's chunks are shared (they never change once whole), the ring and the
+// totals copied, and the log read back through a source of its own.
 class ReadingStore {
-    // A reading in 32 bits: the temperature's hundredths (at most 1638300,
-    // 21 bits) above the 8-bit value.
-    using Packed = std::uint32_t;
-
-    // The extremes of one block, each a real reading: the reading and where
-    // in the block it lies. Order: lowest and highest temperature, lowest
-    // and highest value.
-    template <typename Offset>
-    struct Summary {
-        std::array<Packed, 4> reading;
-        std::array<Offset, 4> at;
-    };
-    using SmallSummary = Summary<std::uint16_t>;
-    using LargeSummary = Summary<std::uint32_t>;
-
 public:
     // Readings that follow reading `firstIndex` - 1, summarized apart from the
     // store (a piece of a long log, on a thread of its own) as the store
@@ -72,20 +63,14 @@ public:
         Prepared(std::uint64_t firstIndex, const std::vector<log_reading::Reading>& readings,
                  const std::vector<std::uint64_t>& readFrom);
         Prepared() = default;
-        std::uint64_t firstIndex() const { return firstIndex_; }
-        std::uint64_t size() const { return size_; }
+        std::uint64_t firstIndex() const { return run_.firstIndex(); }
+        std::uint64_t size() const { return run_.size(); }
 
     private:
         friend class ReadingStore;
-        std::uint64_t firstIndex_ = 0;
-        std::uint64_t size_ = 0;
-        std::vector<log_reading::Reading> head_;  // up to the first block start
-        std::vector<SmallSummary> blocks_;
-        std::vector<std::uint64_t> blockStarts_;
-        std::vector<log_reading::Reading> tail_;  // after the last whole block
-        std::uint64_t tailStart_ = 0;
-        std::vector<Packed> latest_;  // the last readings, as many as the store keeps whole
-        TemperatureTotals blockTotals_{};
+        reading_index::PreparedRun run_;
+        TemperatureTotals totals_{};                        // of every reading, when there are any
+        std::vector<reading_index::PackedReading> latest_;  // the last readings, as many as the ring keeps
     };
 
     // Readings are read back through `source`, which must outlive the store.
@@ -104,7 +89,7 @@ public:
     void add(const Prepared& prepared);
     void clear();
 
-    std::uint64_t size() const { return size_; }
+    std::uint64_t size() const { return index_.size(); }
     // Lowest, highest and sum of every temperature; size() must not be 0.
     const TemperatureTotals& totals() const { return totals_; }
 
@@ -125,49 +110,16 @@ public:
     static constexpr std::uint64_t kBlockReadings = 512;
 
 private:
-    // Readings [begin, end) of one block.
-    struct BlockPart {
-        std::uint64_t begin;
-        std::uint64_t end;
-    };
-    struct Found;
-    struct Candidates;
-    struct ColumnPlan;
-    struct ColumnGroup;
-
     ReadingStore(const ReadingStore& store, std::shared_ptr<const ReadingSource> source);
 
-    // Blocks of kBlockReadings, then each level kLevelFanOut times the one below.
-    static constexpr std::uint64_t kLevelFanOut = 16;
-    static constexpr int kUpperLevels = 5;
-    // The latest readings, kept whole: the live updates and the block still
-    // being filled come from here.
-    static constexpr std::uint64_t kRecentReadings = 8192;
-
-    static std::uint64_t levelReadings(int level);
-    void closeBlock(std::uint64_t block);
-    bool isRecent(std::uint64_t index) const { return index + kRecentReadings >= size_ + 1 && index < size_; }
-    bool blockIsRecent(std::uint64_t block) const { return isRecent(block * kBlockReadings); }
-    Packed recent(std::uint64_t index) const { return recent_[index % kRecentReadings]; }
-
-    // The blocks' readings read back from the log (block_read_back.h).
-    BlockReadBack readBack() const;
-    ColumnPlan planColumn(std::uint64_t begin, std::uint64_t end) const;
-    void planWholeBlocks(std::uint64_t begin, std::uint64_t end, ColumnPlan& plan, std::array<BlockPart, 2>& edges,
-                         std::size_t& edgeCount) const;
-    void planParts(const std::array<BlockPart, 2>& edges, std::size_t edgeCount, ColumnPlan& plan) const;
-    static void addBlocksToRead(const ColumnPlan& plan, std::vector<std::uint64_t>& blocks);
-    void finishColumn(ColumnPlan& plan, const BlockCache& cache) const;
-    static void appendExtremes(const Candidates& extremes, std::vector<IndexedReading>& found);
+    // The index as the one piece of the log the answers plan over.
+    std::vector<reading_index::IndexPiece> pieces() const { return {{&index_, 0}}; }
+    std::unique_ptr<LogBytesReader> openLog() const;
 
     std::shared_ptr<const ReadingSource> ownSource_;  // a frozen copy's
     const ReadingSource& source_;
-    ChunkedVector<SmallSummary> blocks_;
-    std::array<ChunkedVector<LargeSummary>, kUpperLevels> levels_;
-    ChunkedVector<std::uint64_t> blockStarts_;  // where in the log each block's first reading starts
-    std::vector<Packed> recent_;
-    SmallSummary open_{};  // the block being filled
-    std::uint64_t size_ = 0;
+    reading_index::BlockIndex index_{kBlockReadings};
+    RecentReadings recent_{kBlockReadings};
     TemperatureTotals totals_{};
 };
 

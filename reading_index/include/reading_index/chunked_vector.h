@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace log_view {
+namespace reading_index {
 
 template <typename T>
 class ChunkedVector {
@@ -42,4 +42,4 @@ private:
     std::uint64_t size_ = 0;
 };
 
-}  // namespace log_view
+}  // namespace reading_index

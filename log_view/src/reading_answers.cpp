@@ -1,0 +1,84 @@
+// The store's answers to a range: planned over its index (reading_index's
+// one column plan), with the ring's readings offered as they are, and the
+// blocks at the columns' edges read back from the log.
+#include <algorithm>
+
+#include "log_view/reading_store.h"
+#include "reading_index/block_read_back.h"
+#include "reading_index/column_extremes.h"
+
+namespace log_view {
+
+namespace {
+
+log_reading::Reading unpacked(reading_index::PackedReading packed)
+{
+    return {static_cast<std::int32_t>(reading_index::temperatureOf(packed)),
+            static_cast<std::uint8_t>(reading_index::valueOf(packed))};
+}
+
+}  // namespace
+
+std::unique_ptr<LogBytesReader> ReadingStore::openLog() const
+{
+    std::unique_ptr<LogBytesReader> log = source_.open();
+    if (!log) {
+        throw ReadingsUnavailable();
+    }
+    return log;
+}
+
+std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, std::uint64_t end,
+                                                         std::uint64_t columns) const
+{
+    const std::vector<reading_index::LocatedReading> located =
+        reading_index::columnExtremes(pieces(), begin, end, columns, &recent_, [this] { return openLog(); });
+    std::vector<IndexedReading> found;
+    found.reserve(located.size());
+    for (const reading_index::LocatedReading& reading : located) {
+        found.push_back({reading.index, unpacked(reading.reading)});
+    }
+    return found;
+}
+
+RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) const
+{
+    const reading_index::Extremes found =
+        reading_index::rangeExtremes(pieces(), begin, end, &recent_, [this] { return openLog(); });
+    return {found.at[reading_index::kLowestTemperature], found.at[reading_index::kHighestTemperature],
+            found.at[reading_index::kLowestValue], found.at[reading_index::kHighestValue]};
+}
+
+std::vector<log_reading::Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
+{
+    std::vector<reading_index::BlockRef> blocks;
+    for (std::uint64_t block = begin / kBlockReadings; block * kBlockReadings < end; ++block) {
+        if (!recent_.holds(block * kBlockReadings)) {
+            blocks.push_back({0, block});
+        }
+    }
+    const std::vector<reading_index::IndexPiece> piece = pieces();
+    reading_index::BlockCache cache;
+    if (!blocks.empty()) {
+        cache = reading_index::readBlocks(*openLog(), piece, std::move(blocks));
+    }
+    std::vector<log_reading::Reading> found;
+    found.reserve(static_cast<std::size_t>(end - begin));
+    // A block at a time: each is looked up in the cache once.
+    for (std::uint64_t index = begin; index < end;) {
+        const std::uint64_t block = index / kBlockReadings;
+        const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
+        const std::vector<reading_index::PackedReading>* blockRead = cache.find({0, block});
+        for (; index < stop; ++index) {
+            found.push_back(unpacked(blockRead ? (*blockRead)[index % kBlockReadings] : recent_.at(index)));
+        }
+    }
+    return found;
+}
+
+log_reading::Reading ReadingStore::at(std::uint64_t index) const
+{
+    return readings(index, index + 1).front();
+}
+
+}  // namespace log_view
