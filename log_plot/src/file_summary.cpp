@@ -106,7 +106,6 @@ void rereadFrom(const std::string& path, std::uint64_t size, const Checkpoint& c
             throwChanged(path);
         }
         reader.feed(std::string_view(buffer.data(), got), at, onReading, onProblem);
-        reader.refuseTooLongTail(onProblem);
         at += got;
     }
     if (!visitor.done()) {

@@ -66,11 +66,6 @@ void StretchVisitor::feed(std::string_view bytes, std::uint64_t offset)
     if (summary_.problem) {
         return;
     }
-    const auto onProblem = [this](const log_reading::LineProblem& problem) {
-        if (!summary_.problem) {
-            summary_.problem = problem;
-        }
-    };
     summary_.reader.feed(
         bytes, offset,
         [this](const log_reading::Reading& reading, std::uint64_t place) {
@@ -78,8 +73,11 @@ void StretchVisitor::feed(std::string_view bytes, std::uint64_t offset)
                 this->reading(reading, place);
             }
         },
-        onProblem);
-    summary_.reader.refuseTooLongTail(onProblem);
+        [this](const log_reading::LineProblem& problem) {
+            if (!summary_.problem) {
+                summary_.problem = problem;
+            }
+        });
 }
 
 void StretchVisitor::finishLog()

@@ -42,7 +42,6 @@ TemperatureLog readLog(std::istream& in, const std::string& name)
     while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
         const auto got = static_cast<std::size_t>(in.gcount());
         reader.feed(std::string_view(block.data(), got), at, onReading, onProblem);
-        reader.refuseTooLongTail(onProblem);
         at += got;
     }
     if (in.bad()) {

@@ -56,7 +56,7 @@ void PrintTo(const Read& read, std::ostream* out)
 
 // How the bytes after the last line end are taken after each piece fed.
 enum class Tail {
-    Kept,     // only once the log is finished
+    Kept,     // only once the log is finished, as a log still being written is fed
     Stopped,  // a line too long refused at once, as by a reader that stops there (log-plot)
     Followed  // a whole value line taken at once, as by a reader of a log still being written (log-view)
 };
@@ -82,10 +82,12 @@ Read readLog(const std::string& log, std::uint64_t start, const std::vector<std:
         }
         // A copy, so that a line handed over in place must lie in these bytes.
         const std::string piece = log.substr(from, end - from);
-        reader.feed(piece, from, onReading, onProblem);
         if (tail == Tail::Stopped) {
-            reader.refuseTooLongTail(onProblem);
-        } else if (tail == Tail::Followed) {
+            reader.feed(piece, from, onReading, onProblem);
+        } else {
+            reader.feedGrowingLog(piece, from, onReading, onProblem);
+        }
+        if (tail == Tail::Followed) {
             reader.takeTail(onReading);
         }
         from = end;

@@ -262,7 +262,7 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, Scratch& scratch) const
             piece.whole = false;
             return piece;
         }
-        piece.reader.feed(scratch.bytes, at, onReading, onProblem);
+        piece.reader.feedGrowingLog(scratch.bytes, at, onReading, onProblem);
     }
     const std::uint64_t seam = std::min<std::uint64_t>(piece.end, kLogSeamBytes);
     piece.whole = log_->read(piece.end - seam, static_cast<std::size_t>(seam), piece.seam);

@@ -224,7 +224,7 @@ void LogFollower::takeLines(std::string_view bytes, std::uint64_t base)
     const auto onReading = [this](const log_reading::Reading& reading, std::uint64_t place) {
         addReading(reading, place);
     };
-    reader_.feed(bytes, base, onReading, [this](const log_reading::LineProblem& problem) {
+    reader_.feedGrowingLog(bytes, base, onReading, [this](const log_reading::LineProblem& problem) {
         noteProblem(lineBase_ + problem.lineNumber, problem.message);
     });
     // A whole value line after the last line end completes its reading now,

@@ -40,15 +40,24 @@ public:
     // were read apart and held nothing (a hole's), the reader going on as it
     // was; the first bytes fed at a line's start. Calls `onReading(const Reading&, std::uint64_t
     // place)` for each reading completed, in order, and `onProblem(const
-    // LineProblem&)` for each line refused once its line end has come.
+    // LineProblem&)` for each line refused. A line that grows longer than
+    // any reading line is refused as soon as it is, and not again when its
+    // line end comes, so that a reader that stops at a problem need not read
+    // the rest of it (/dev/zero has no line end).
     template <typename OnReading, typename OnProblem>
-    void feed(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem);
-    // For a reader that stops at the first problem, after a feed: a line
-    // still being gathered that is already longer than any reading line is
-    // refused now, so that the rest of it need not be read (/dev/zero has no
-    // line end), and not again when its line end comes.
-    template <typename OnProblem>
-    void refuseTooLongTail(OnProblem&& onProblem);
+    void feed(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem)
+    {
+        feedLines(bytes, offset, onReading, onProblem);
+        refuseTooLongTail(onProblem);
+    }
+    // The same for a log still being written, followed as it grows: a line
+    // too long is refused once its line end has come, as every other line,
+    // so that the log's last line, which may still be cut, is no problem yet.
+    template <typename OnReading, typename OnProblem>
+    void feedGrowingLog(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem)
+    {
+        feedLines(bytes, offset, onReading, onProblem);
+    }
     // After a look at a log still being written: the bytes after its last
     // line end so far complete a reading now when they are a whole value line
     // (nothing but its line end can follow them). Taken once, however often
@@ -87,6 +96,10 @@ private:
     // The place of the reading completed now: where its temperature line,
     // the one the assembler took last, starts.
     std::uint64_t temperatureStart() const { return base_ + assembler_.temperatureStart(); }
+    template <typename OnReading, typename OnProblem>
+    void feedLines(std::string_view bytes, std::uint64_t offset, OnReading& onReading, OnProblem& onProblem);
+    template <typename OnProblem>
+    void refuseTooLongTail(OnProblem& onProblem);
     // The rare lines, out of the per-line path: the problem the assembler
     // has just found, kept to be handed out.
     const LineProblem& noteProblem();
@@ -99,7 +112,8 @@ private:
 };
 
 template <typename OnReading, typename OnProblem>
-void LocatedLineReader::feed(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem)
+void LocatedLineReader::feedLines(std::string_view bytes, std::uint64_t offset, OnReading& onReading,
+                                  OnProblem& onProblem)
 {
     base_ = offset - splitter_.bytesFed();
     splitter_.feed(bytes, [&](const SplitLine& line) {
@@ -113,7 +127,7 @@ void LocatedLineReader::feed(std::string_view bytes, std::uint64_t offset, OnRea
 }
 
 template <typename OnProblem>
-void LocatedLineReader::refuseTooLongTail(OnProblem&& onProblem)
+void LocatedLineReader::refuseTooLongTail(OnProblem& onProblem)
 {
     if (splitter_.tailTooLong() && assembler_.takeTooLongTail(splitter_.tail()).kind == AssembledLine::Kind::Problem) {
         onProblem(noteProblem());
