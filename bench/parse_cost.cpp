@@ -1,7 +1,8 @@
 // bench-parse: what reading a log costs per reading in log_reading alone, the
-// bytes already in memory: the splitter cutting lines and the assembler
-// making readings of them, as log-plot and log-view's history read do. The
-// log is of readings as the monitor writes them, "\n" and "\r\n" ends.
+// bytes already in memory: the located-line reader cutting lines, making
+// readings of them and saying where each lies, as log-plot and log-view's
+// history read do. The log is of readings as the monitor writes them, "\n"
+// and "\r\n" ends.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -10,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "log_reading/log_format.h"
-#include "log_reading/reading_assembler.h"
+#include "log_reading/located_line_reader.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int kRounds = 5;
 constexpr int kHighestHundredths = 16383;
 
 // Where each result goes, so that the work cannot be left out.
-volatile std::int64_t checksum = 0;
+volatile std::uint64_t checksum = 0;
 
 std::string generatedLog(std::size_t readings, const char* lineEnd)
 {
@@ -44,19 +44,16 @@ std::string generatedLog(std::size_t readings, const char* lineEnd)
 double nanosecondsPerReading(const std::string& log, std::size_t readings)
 {
     const auto start = std::chrono::steady_clock::now();
-    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
-    log_reading::ReadingAssembler assembler;
-    std::int64_t sum = 0;
+    log_reading::LocatedLineReader reader;
+    std::uint64_t sum = 0;
     std::size_t taken = 0;
-    auto take = [&](const log_reading::SplitLine& line) {
-        const log_reading::AssembledLine assembled = assembler.take(line);
-        if (assembled.kind == log_reading::AssembledLine::Kind::Reading) {
-            sum += assembled.reading.hundredths + assembled.reading.value;
-            ++taken;
-        }
+    const auto onReading = [&](const log_reading::Reading& reading, std::uint64_t place) {
+        sum += static_cast<std::uint64_t>(reading.hundredths) + reading.value + place;
+        ++taken;
     };
+    const auto onProblem = [](const log_reading::LineProblem& /*problem*/) {};
     for (std::size_t at = 0; at < log.size(); at += kBlockBytes) {
-        splitter.feed(std::string_view(log).substr(at, kBlockBytes), take);
+        reader.feed(std::string_view(log).substr(at, kBlockBytes), at, onReading, onProblem);
     }
     const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
     checksum = sum;

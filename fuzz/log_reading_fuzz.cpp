@@ -39,7 +39,6 @@ namespace {
 using log_view::HistorySizes;
 using log_view::LogFollower;
 using log_view::lookAtLog;
-using log_view::Reading;
 using log_view::ReadingStore;
 
 using Readings = std::vector<std::pair<std::int32_t, std::int32_t>>;
@@ -89,7 +88,7 @@ ViewReading viewOf(const LogFollower& follower)
 {
     ViewReading result;
     const ReadingStore& store = follower.readings();
-    for (const Reading& reading : store.readings(0, store.size())) {
+    for (const log_reading::Reading& reading : store.readings(0, store.size())) {
         result.readings.emplace_back(reading.hundredths, reading.value);
     }
     result.problems = follower.runProblems();

@@ -105,12 +105,12 @@ void LineSplitter::keepNuls(std::uint64_t count)
     droppedBytes_ += static_cast<std::size_t>(count - kept);
 }
 
-SplitLine LineSplitter::gatheredLine() const
+SplitLine LineSplitter::gatheredLine(std::uint64_t start) const
 {
     // A held "\r" alone is the line end's: "\0\r\n" is a hole, "\r\n" an empty line.
     const bool noText = droppedBytes_ == 0 && pending_.size() == (carriageReturnHeld_ ? 1 : 0);
     const bool onlyNuls = noText && leadingNuls_ + heldNuls_ + nulsAfterCarriageReturn_ > 0;
-    return {pending_, droppedBytes_ > 0, onlyNuls};
+    return {pending_, droppedBytes_ > 0, onlyNuls, start};
 }
 
 void LineSplitter::startLine()
@@ -128,6 +128,8 @@ void LineSplitter::reset()
 {
     startLine();
     nulBytes_ = 0;
+    bytesFed_ = 0;
+    lineStart_ = 0;
 }
 
 }  // namespace log_reading

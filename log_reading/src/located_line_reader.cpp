@@ -2,6 +2,13 @@
 
 namespace log_reading {
 
+const LineProblem& LocatedLineReader::noteProblem()
+{
+    problem_.lineNumber = assembler_.lineNumber();
+    problem_.message = assembler_.problem();
+    return problem_;
+}
+
 std::optional<LineProblem> LocatedLineReader::problemWithNextLine(std::string_view line) const
 {
     ReadingAssembler next = assembler_;

@@ -26,11 +26,15 @@ AssembledLine ReadingAssembler::takeUnusual(const SplitLine& line)
 
 AssembledLine ReadingAssembler::takeChecked(const SplitLine& line)
 {
+    if (line.tooLong && tooLongTailTaken_) {
+        tooLongTailTaken_ = false;
+        return {};  // refused while it grew
+    }
     // A line too long is refused by its start, which may look like a reading.
     CheckedLine checked = line.tooLong ? checker_.checkTooLong(line.text) : checker_.check(line.text);
     switch (checked.kind) {
     case LineKind::Temperature:
-        return temperature(checked.number);
+        return temperature(checked.number, line);
     case LineKind::Value:
         return reading(checked.number);
     case LineKind::HeadlessValue:
@@ -46,6 +50,16 @@ AssembledLine ReadingAssembler::problem(std::string what)
 {
     problem_ = std::move(what);
     return {AssembledLine::Kind::Problem, {}};
+}
+
+AssembledLine ReadingAssembler::takeTooLongTail(const SplitLine& tail)
+{
+    if (tooLongTailTaken_) {
+        return {};
+    }
+    const AssembledLine refused = take(tail);
+    tooLongTailTaken_ = true;
+    return refused;
 }
 
 AssembledLine ReadingAssembler::takeLastLine(const SplitLine& tail)

@@ -54,10 +54,16 @@ void PrintTo(const Read& read, std::ostream* out)
     *out << "cut: " << read.cutLastLine;
 }
 
+// How the bytes after the last line end are taken after each piece fed.
+enum class Tail {
+    Kept,     // only once the log is finished, as a log still being written is fed
+    Stopped,  // a line too long refused at once, as by a reader that stops there (log-plot)
+    Followed  // a whole value line taken at once, as by a reader of a log still being written (log-view)
+};
+
 // `log` from `start` on, fed in pieces that end at each of `cuts` (offsets in
-// `log`), its tail offered after each piece when `following`, as a log still
-// being written is; then finished.
-Read readLog(const std::string& log, std::uint64_t start, const std::vector<std::size_t>& cuts, bool following)
+// `log`), its tail taken after each piece as `tail` says; then finished.
+Read readLog(const std::string& log, std::uint64_t start, const std::vector<std::size_t>& cuts, Tail tail)
 {
     Read read;
     LocatedLineReader reader;
@@ -76,8 +82,12 @@ Read readLog(const std::string& log, std::uint64_t start, const std::vector<std:
         }
         // A copy, so that a line handed over in place must lie in these bytes.
         const std::string piece = log.substr(from, end - from);
-        reader.feed(piece, from, onReading, onProblem);
-        if (following) {
+        if (tail == Tail::Stopped) {
+            reader.feed(piece, from, onReading, onProblem);
+        } else {
+            reader.feedGrowingLog(piece, from, onReading, onProblem);
+        }
+        if (tail == Tail::Followed) {
             reader.takeTail(onReading);
         }
         from = end;
@@ -112,9 +122,6 @@ const Case kCases[] = {
     {"a line too long, and refused once",
      "23.50\n" + kTooLong + "\n  7\n24.00\n  8\n",
      {{{2350, 7, 0}, {2400, 8, 6 + kTooLong.size() + 5}}, {"2: not a reading line: " + kQuotedTooLong}, ""}},
-    {"a line too long last, with no line end",
-     "23.50\n  7\n" + kTooLong,
-     {{{2350, 7, 0}}, {"3: not a reading line: " + kQuotedTooLong}, ""}},
     {"a temperature after a temperature: the first one's reading",
      "23.50\n24.00\n  7\nabc\n25.00\n  8\n",
      {{{2350, 7, 0}, {2500, 8, 20}},
@@ -135,16 +142,17 @@ class LocatedLineReaderTest : public testing::TestWithParam<Case> {};
 TEST_P(LocatedLineReaderTest, SaysTheSameWhereverTheFeedsAreCut)
 {
     const Case& c = GetParam();
-    ASSERT_EQ(readLog(c.log, 0, {}, false), c.read);
+    ASSERT_EQ(readLog(c.log, 0, {}, Tail::Kept), c.read);
     std::vector<std::size_t> everyByte;
     for (std::size_t cut = 1; cut < c.log.size(); ++cut) {
         everyByte.push_back(cut);
     }
-    EXPECT_EQ(readLog(c.log, 0, everyByte, false), c.read) << "fed a byte at a time";
-    EXPECT_EQ(readLog(c.log, 0, everyByte, true), c.read) << "followed a byte at a time";
-    for (const std::size_t cut : everyByte) {
-        EXPECT_EQ(readLog(c.log, 0, {cut}, false), c.read) << "cut at " << cut;
-        EXPECT_EQ(readLog(c.log, 0, {cut}, true), c.read) << "followed, cut at " << cut;
+    for (const Tail tail : {Tail::Kept, Tail::Stopped, Tail::Followed}) {
+        SCOPED_TRACE("tail taken as " + std::to_string(static_cast<int>(tail)));
+        EXPECT_EQ(readLog(c.log, 0, everyByte, tail), c.read) << "fed a byte at a time";
+        for (const std::size_t cut : everyByte) {
+            EXPECT_EQ(readLog(c.log, 0, {cut}, tail), c.read) << "cut at " << cut;
+        }
     }
 }
 
@@ -154,7 +162,22 @@ TEST_P(LocatedLineReaderTest, ReadsEachReadingAgainFromItsPlace)
     const std::vector<Located>& all = c.read.readings;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::vector<Located> after(all.begin() + static_cast<std::ptrdiff_t>(i), all.end());
-        EXPECT_EQ(readLog(c.log, all[i].place, {}, false).readings, after) << "from reading " << i;
+        EXPECT_EQ(readLog(c.log, all[i].place, {}, Tail::Kept).readings, after) << "from reading " << i;
+    }
+}
+
+// A last line too long that has no line end: refused once, as soon as it is
+// too long, by a reader that stops there; a cut last line to one that waits.
+TEST(LocatedLineReader, RefusesALineTooLongAtOnceOnlyWhenAsked)
+{
+    const std::string log = "23.50\n  7\n" + kTooLong;
+    const Read stopped{{{2350, 7, 0}}, {"3: not a reading line: " + kQuotedTooLong}, ""};
+    const Read waited{{{2350, 7, 0}}, {}, "3: " + kTooLong.substr(0, kLongestLineRead)};
+    EXPECT_EQ(readLog(log, 0, {}, Tail::Stopped), stopped);
+    EXPECT_EQ(readLog(log, 0, {}, Tail::Kept), waited);
+    for (std::size_t cut = 1; cut < log.size(); ++cut) {
+        EXPECT_EQ(readLog(log, 0, {cut}, Tail::Stopped), stopped) << "cut at " << cut;
+        EXPECT_EQ(readLog(log, 0, {cut}, Tail::Followed), waited) << "followed, cut at " << cut;
     }
 }
 

@@ -12,7 +12,7 @@ const char kCsvHeader[] = "reading,temperature,value\r\n";
 void appendCsvRows(std::string& out, const ReadingStore& store, std::uint64_t begin, std::uint64_t end)
 {
     std::uint64_t index = begin;
-    for (const Reading reading : store.readings(begin, end)) {
+    for (const log_reading::Reading reading : store.readings(begin, end)) {
         appendInteger(out, ++index);
         out += ',';
         appendHundredths(out, reading.hundredths);

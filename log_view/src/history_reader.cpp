@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "located_lines.h"
-#include "log_reading/line_splitter.h"
 #include "log_reading/log_format.h"
 #include "log_reading/piece_start.h"
 #include "parallel_tasks/run_tasks.h"
@@ -241,26 +239,21 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, Scratch& scratch) const
     }
     piece.begin = *begin;
     piece.end = std::max(piece.begin, pieceEnd(index));
-    std::vector<Reading>& readings = scratch.readings;
+    std::vector<log_reading::Reading>& readings = scratch.readings;
     std::vector<std::uint64_t>& starts = scratch.starts;
     // Reserved for as many as the piece can hold, so that they never grow twice.
     const auto mostReadings = static_cast<std::size_t>(
         std::min(piece.end - piece.begin, pieceBytes_ + kStartWindow) / log_reading::kShortestReadingBytes + 1);
     readings.reserve(mostReadings);
     starts.reserve(mostReadings);
-    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
-    piece.lastReadingEnd = piece.begin;
-    const auto take = [&](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
-        const LineOutcome outcome = piece.reader.take(line);
-        if (outcome == LineOutcome::Reading) {
-            readings.push_back(piece.reader.reading());
-            starts.push_back(piece.lastReadingEnd);
-            piece.lastReadingEnd = lineEnd;
-        } else if (outcome == LineOutcome::Problem) {
-            ++piece.problems;
-            piece.lastProblemLine = piece.reader.lineNumber();
-            piece.lastProblem = piece.reader.problem();
-        }
+    const auto onReading = [&](const log_reading::Reading& reading, std::uint64_t place) {
+        readings.push_back(reading);
+        starts.push_back(place);
+    };
+    const auto onProblem = [&](const log_reading::LineProblem& problem) {
+        ++piece.problems;
+        piece.lastProblemLine = problem.lineNumber;
+        piece.lastProblem = problem.message;
     };
     // In blocks of a piece's length: a piece that a long line or a hole
     // makes longer is never held whole.
@@ -269,7 +262,7 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, Scratch& scratch) const
             piece.whole = false;
             return piece;
         }
-        feedLocated(splitter, scratch.bytes, at, take);
+        piece.reader.feedGrowingLog(scratch.bytes, at, onReading, onProblem);
     }
     const std::uint64_t seam = std::min<std::uint64_t>(piece.end, kLogSeamBytes);
     piece.whole = log_->read(piece.end - seam, static_cast<std::size_t>(seam), piece.seam);

@@ -22,8 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "log_reading/located_line_reader.h"
+#include "log_reading/reading.h"
 #include "log_view/log_file.h"
-#include "log_view/log_line_reader.h"
 #include "log_view/reading_store.h"
 
 namespace log_view {
@@ -41,15 +42,13 @@ struct HistoryPiece {
     // Its readings, summarized for the store as if they followed every
     // reading of the pieces before; and the last of them.
     ReadingStore::Prepared readings;
-    std::optional<Reading> lastReading;
+    std::optional<log_reading::Reading> lastReading;
     std::uint64_t problems = 0;
     // The last line that was not a reading, its number counted in the piece.
     std::optional<std::uint64_t> lastProblemLine;
     std::string lastProblem;
-    // The reader after the piece's last line (it counts the piece's lines),
-    // and where the piece's last reading ends (its start, when it has none).
-    LogLineReader reader;
-    std::uint64_t lastReadingEnd = 0;
+    // The reader after the piece's last line (it counts the piece's lines).
+    log_reading::LocatedLineReader reader;
     // The log's last kLogSeamBytes before `end` (fewer when it starts nearer).
     std::string seam;
 };
@@ -80,7 +79,7 @@ private:
     // not paged in afresh for each.
     struct Scratch {
         std::string bytes;
-        std::vector<Reading> readings;
+        std::vector<log_reading::Reading> readings;
         std::vector<std::uint64_t> starts;
     };
 

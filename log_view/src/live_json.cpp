@@ -51,7 +51,7 @@ void appendLatest(std::string& out, const FollowStatus& status)
     out += '}';
 }
 
-void appendLastProblem(std::string& out, const std::optional<LineProblem>& problem)
+void appendLastProblem(std::string& out, const std::optional<log_reading::LineProblem>& problem)
 {
     if (!problem) {
         out += "null";
@@ -88,11 +88,11 @@ void appendSeries(std::string& out, std::size_t count, const NumberOf& numberOf,
 }
 
 // For readings `first`, `first` + 1, ...
-void appendSeries(std::string& out, std::uint64_t first, const std::vector<Reading>& readings)
+void appendSeries(std::string& out, std::uint64_t first, const std::vector<log_reading::Reading>& readings)
 {
     appendSeries(
         out, readings.size(), [&](std::size_t i) { return first + i + 1; },
-        [&](std::size_t i) -> const Reading& { return readings[i]; });
+        [&](std::size_t i) -> const log_reading::Reading& { return readings[i]; });
 }
 
 // For readings wherever they lie.
@@ -100,7 +100,7 @@ void appendSeries(std::string& out, const std::vector<IndexedReading>& readings)
 {
     appendSeries(
         out, readings.size(), [&](std::size_t i) { return readings[i].index + 1; },
-        [&](std::size_t i) -> const Reading& { return readings[i].reading; });
+        [&](std::size_t i) -> const log_reading::Reading& { return readings[i].reading; });
 }
 
 // How long ago the latest reading was seen, in milliseconds; null before the first.

@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "history_reader.h"
-#include "located_lines.h"
-#include "log_reading/log_format.h"
 
 namespace log_view {
 
@@ -22,8 +20,7 @@ constexpr std::chrono::milliseconds kHistoryTakeBudget{8};
 }  // namespace
 
 LogFollower::LogFollower(std::string path, LookAtLog lookAt, HistorySizes historySizes)
-    : path_(std::move(path)), lookAt_(std::move(lookAt)), historySizes_(historySizes),
-      splitter_(log_reading::kLongestLineRead)
+    : path_(std::move(path)), lookAt_(std::move(lookAt)), historySizes_(historySizes)
 {
 }
 
@@ -167,7 +164,7 @@ bool LogFollower::takePiece(HistoryPiece& piece)
     if (piece.covered) {
         return true;
     }
-    const bool startsInsideAReading = reader_.awaitingValue() || (piece.begin > 0 && piece.reader.tookValueFirst());
+    const bool startsInsideAReading = reader_.awaitingValue() || (piece.begin > 0 && piece.reader.valueFirst());
     if (!startsInsideAReading && piece.readings.firstIndex() != store_.size()) {
         readHistoryFrom(piece.begin);
         return false;
@@ -201,16 +198,15 @@ bool LogFollower::takePiece(HistoryPiece& piece)
         runProblems_ += piece.problems - 1;
         noteProblem(linesBefore + *piece.lastProblemLine, piece.lastProblem);
     }
-    if (!piece.lastReading && piece.problems == 0 && !piece.reader.awaitingValue() && !piece.reader.tookValueFirst()) {
-        // Nothing but holes, or nothing: the reader goes on as it was. The
-        // piece's has taken no line, and would take a value line next for
-        // the log's first.
+    if (!piece.lastReading && piece.problems == 0 && !piece.reader.awaitingValue() && !piece.reader.valueFirst()) {
+        // Nothing but holes, or nothing: the reader goes on as it was, fed
+        // next from the piece's end. The piece's has taken no line, and would
+        // take a value line next for the log's first.
         lineBase_ += piece.reader.lineNumber();
     } else {
         reader_ = std::move(piece.reader);
         lineBase_ = linesBefore;
     }
-    lastReadingEnd_ = piece.lastReadingEnd;
     offset_ = piece.end;
     runSeam_ = std::move(piece.seam);
     return true;
@@ -225,18 +221,15 @@ void LogFollower::takeLines(std::string_view bytes, std::uint64_t base)
         runSeam_.erase(0, runSeam_.size() - std::min(runSeam_.size(), kLogSeamBytes));
     }
     const std::uint64_t readingsBefore = status_.runReadings;
-    feedLocated(splitter_, bytes, base, [this](const log_reading::SplitLine& line, std::uint64_t lineEnd) {
-        take(reader_.take(line), lineEnd);
+    const auto onReading = [this](const log_reading::Reading& reading, std::uint64_t place) {
+        addReading(reading, place);
+    };
+    reader_.feedGrowingLog(bytes, base, onReading, [this](const log_reading::LineProblem& problem) {
+        noteProblem(lineBase_ + problem.lineNumber, problem.message);
     });
-    if (splitter_.hasTail() && reader_.takeTail(splitter_.tail()) == LineOutcome::Reading) {
-        // A whole value line there completes its reading now. Its line end
-        // is still to come, and the next reading is read back from past it
-        // (take() moves lastReadingEnd_ there once it has come): a reader of
-        // the log's lines that starts on that line end would find no reading
-        // where this one lies.
-        addReading(base + bytes.size());
-        valueLineEndDue_ = true;
-    }
+    // A whole value line after the last line end completes its reading now,
+    // before its line end comes.
+    reader_.takeTail(onReading);
     if (status_.runReadings != readingsBefore) {
         // The clock read once a look, not once a reading: one look at a large
         // log takes in hundreds of thousands of readings in a few milliseconds.
@@ -290,37 +283,17 @@ void LogFollower::startRun(std::string notice)
     offset_ = 0;
     runHead_.clear();
     runSeam_.clear();
-    splitter_.reset();
     reader_.reset();
     lineBase_ = 0;
-    lastReadingEnd_ = 0;
-    valueLineEndDue_ = false;
     history_.reset();
     historyStarts_ = 0;
     store_.clear();
 }
 
-void LogFollower::take(LineOutcome outcome, std::uint64_t lineEnd)
+// The reading the reader has just completed, read back from `place`.
+void LogFollower::addReading(const log_reading::Reading& reading, std::uint64_t place)
 {
-    if (valueLineEndDue_) {
-        lastReadingEnd_ = lineEnd;  // the line end of a reading taken before it came
-        valueLineEndDue_ = false;
-    }
-    if (outcome == LineOutcome::Reading) {
-        addReading(lineEnd);
-    } else if (outcome == LineOutcome::Problem) {
-        noteProblem(lineBase_ + reader_.lineNumber(), reader_.problem());
-    }
-}
-
-// The reading the reader has just completed, which ends at `end`.
-void LogFollower::addReading(std::uint64_t end)
-{
-    // Read back from where the reading before ended, the log's lines give
-    // this reading next, whatever lies between.
-    const Reading reading = reader_.reading();
-    store_.add(reading, lastReadingEnd_);
-    lastReadingEnd_ = end;
+    store_.add(reading, place);
     status_.runReadings = store_.size();
     status_.latestHundredths = reading.hundredths;
     status_.latestValue = reading.value;
@@ -330,7 +303,7 @@ void LogFollower::noteProblem(std::uint64_t lineNumber, const std::string& messa
 {
     ++status_.malformedLines;
     ++runProblems_;
-    lastProblem_ = LineProblem{lineNumber, message};
+    lastProblem_ = log_reading::LineProblem{lineNumber, message};
 }
 
 }  // namespace log_view

@@ -11,7 +11,7 @@ namespace log_view {
 
 namespace {
 
-Reading unpacked(reading_index::PackedReading packed)
+log_reading::Reading unpacked(reading_index::PackedReading packed)
 {
     return {static_cast<std::int32_t>(reading_index::temperatureOf(packed)),
             static_cast<std::uint8_t>(reading_index::valueOf(packed))};
@@ -49,7 +49,7 @@ RangeExtremes ReadingStore::extremes(std::uint64_t begin, std::uint64_t end) con
             found.at[reading_index::kLowestValue], found.at[reading_index::kHighestValue]};
 }
 
-std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
+std::vector<log_reading::Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t end) const
 {
     // Whole blocks, even at the range's ends: the CSV's next rows, asked
     // next, begin in the block where these end, and a block read in two
@@ -66,7 +66,7 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     if (!parts.empty()) {
         cache = reading_index::readBlocks(*openLog(), piece, std::move(parts));
     }
-    std::vector<Reading> found;
+    std::vector<log_reading::Reading> found;
     found.reserve(static_cast<std::size_t>(end - begin));
     // A block at a time: each is looked up in the cache once.
     for (std::uint64_t index = begin; index < end;) {
@@ -80,7 +80,7 @@ std::vector<Reading> ReadingStore::readings(std::uint64_t begin, std::uint64_t e
     return found;
 }
 
-Reading ReadingStore::at(std::uint64_t index) const
+log_reading::Reading ReadingStore::at(std::uint64_t index) const
 {
     return readings(index, index + 1).front();
 }

@@ -14,7 +14,7 @@ namespace {
 static_assert(RecentReadings::kReadings >= 3 * ReadingStore::kBlockReadings,
               "the ring of latest readings holds the blocks the log cannot give back yet");
 
-reading_index::PackedReading packed(Reading reading)
+reading_index::PackedReading packed(log_reading::Reading reading)
 {
     return reading_index::pack(reading.hundredths, reading.value);
 }
@@ -35,7 +35,7 @@ std::shared_ptr<const ReadingStore> ReadingStore::frozen(std::shared_ptr<const R
     return std::shared_ptr<const ReadingStore>(new ReadingStore(*this, std::move(source)));
 }
 
-void ReadingStore::add(Reading reading, std::uint64_t readFrom)
+void ReadingStore::add(log_reading::Reading reading, std::uint64_t readFrom)
 {
     const std::uint64_t index = index_.size();
     totals_.add(TemperatureTotals::of(reading.hundredths), index == 0);
@@ -43,7 +43,7 @@ void ReadingStore::add(Reading reading, std::uint64_t readFrom)
     index_.append(packed(reading), readFrom);
 }
 
-ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<Reading>& readings,
+ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<log_reading::Reading>& readings,
                                  const std::vector<std::uint64_t>& readFrom)
     : run_(firstIndex, kBlockReadings, readings, readFrom)
 {

@@ -317,4 +317,25 @@ TEST(HistoryLooks, APieceReadsItsLinesAsTheLogsWhereverItBegins)
     }
 }
 
+// A line longer than any reading line counts as one problem once its line
+// end has come, and none while it is the log's last line, still being
+// written: the rest of it may be anything.
+TEST(LineProblems, ALineTooLongIsAProblemOnceItsLineEndComes)
+{
+    const std::string tooLong(300, 'x');
+    for (const HistorySizes sizes : {HistorySizes{}, HistorySizes{1, 16}}) {
+        SCOPED_TRACE(sizes.fromBytes == 1 ? "read as a history" : "read in looks");
+        ScratchDir folder;
+        const std::string path = folder.file("log_fac.txt");
+        writeWholeFile(path, "20.00\n 10\n" + tooLong);
+        LogFollower follower(path, lookAtLog, sizes);
+        readAll(follower);
+        EXPECT_EQ(follower.runProblems(), 0U);
+        std::ofstream(path, std::ios::app | std::ios::binary) << tooLong << "\n21.00\n 11\n";
+        readAll(follower);
+        EXPECT_EQ(follower.runProblems(), 1U);
+        EXPECT_EQ(follower.readings().size(), 2U);
+    }
+}
+
 }  // namespace log_view

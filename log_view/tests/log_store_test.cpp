@@ -28,7 +28,7 @@ namespace {
 
 // What the log says, read in order by the log tools' own rule.
 struct LogTruth {
-    std::vector<Reading> readings;
+    std::vector<log_reading::Reading> readings;
     std::uint64_t problems = 0;
     std::uint64_t lastProblemLine = 0;
     std::string lastProblem;
@@ -94,7 +94,7 @@ void append(const std::string& path, const std::string& text)
     log << text;
 }
 
-std::vector<IndexedReading> searchedColumns(const std::vector<Reading>& readings, std::uint64_t begin,
+std::vector<IndexedReading> searchedColumns(const std::vector<log_reading::Reading>& readings, std::uint64_t begin,
                                             std::uint64_t end, std::uint64_t columns)
 {
     std::vector<IndexedReading> found;
@@ -107,7 +107,7 @@ std::vector<IndexedReading> searchedColumns(const std::vector<Reading>& readings
         }
         std::array<std::uint64_t, 4> at{first, first, first, first};
         for (std::uint64_t i = first; i < last; ++i) {
-            const Reading r = readings[i];
+            const log_reading::Reading r = readings[i];
             at[0] = r.hundredths < readings[at[0]].hundredths ? i : at[0];
             at[1] = r.hundredths > readings[at[1]].hundredths ? i : at[1];
             at[2] = r.value < readings[at[2]].value ? i : at[2];
@@ -122,8 +122,8 @@ std::vector<IndexedReading> searchedColumns(const std::vector<Reading>& readings
     return found;
 }
 
-void expectSameReadings(const std::vector<Reading>& got, const std::vector<Reading>& truth, std::uint64_t begin,
-                        std::uint64_t end)
+void expectSameReadings(const std::vector<log_reading::Reading>& got, const std::vector<log_reading::Reading>& truth,
+                        std::uint64_t begin, std::uint64_t end)
 {
     ASSERT_EQ(got.size(), end - begin);
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -154,7 +154,7 @@ void expectCountsAsTheLogSays(const LogFollower& follower, const LogTruth& truth
     EXPECT_EQ(follower.lastProblem()->lineNumber, truth.lastProblemLine);
     EXPECT_EQ(follower.lastProblem()->message, truth.lastProblem);
     std::int64_t sum = 0;
-    for (const Reading r : truth.readings) {
+    for (const log_reading::Reading r : truth.readings) {
         sum += r.hundredths;
     }
     EXPECT_EQ(follower.readings().totals().sum, sum);
@@ -298,12 +298,12 @@ std::string numberedReadings(std::uint64_t first, std::uint64_t count, const std
 
 // Appends each write to the log in turn, with the follower reading all there
 // is after each; then every reading is read back from the log, block by block.
-void expectEveryBlockReadBack(const std::vector<std::string>& writes)
+void expectEveryBlockReadBack(const std::vector<std::string>& writes, HistorySizes sizes = {})
 {
     ScratchDir dir;
     const std::string path = dir.file("log_fac.txt");
     writeWholeFile(path, "");
-    LogFollower follower(path);
+    LogFollower follower(path, lookAtLog, sizes);
     std::string text;
     for (const std::string& write : writes) {
         append(path, write);
@@ -428,6 +428,21 @@ TEST(LogStoreParts, APartOfABlockIsReadAsTheWholeBlockReadsItWhateverItsLinesLen
             expectSameReadings(store.readings(begin, begin + 20), truth.readings, begin, begin + 20);
         }
     }
+}
+
+TEST(LogStoreCut, ReadingsAfterAHistoryThatEndsInAHoleAreReadBackFromWhereTheyAre)
+{
+    // The history's last pieces hold nothing but a hole's lines: the
+    // follower's reader goes on past them, and the readings appended after
+    // the history, more than the store keeps in memory, are read back from
+    // where they lie, past the hole.
+    std::string hole;
+    for (int line = 0; line < 50; ++line) {
+        hole += std::string(200, '\0') + "\n";
+    }
+    expectEveryBlockReadBack({numberedReadings(0, 3 * kBlockReadings + 5) + hole,
+                              numberedReadings(3 * kBlockReadings + 5, 40 * kBlockReadings)},
+                             HistorySizes{1, 1024});
 }
 
 // How many times the follower began to read its run's history on every

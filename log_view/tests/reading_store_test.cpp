@@ -16,7 +16,7 @@ namespace {
 class LogInMemory : public ReadingSource {
 public:
     // Writes the reading's lines and adds it to `store`.
-    void write(ReadingStore& store, Reading reading)
+    void write(ReadingStore& store, log_reading::Reading reading)
     {
         const std::uint64_t start = text_.size();
         char value[8];
@@ -47,11 +47,11 @@ private:
     std::string text_;
 };
 
-RangeExtremes searched(const std::vector<Reading>& readings, std::uint64_t begin, std::uint64_t end)
+RangeExtremes searched(const std::vector<log_reading::Reading>& readings, std::uint64_t begin, std::uint64_t end)
 {
     RangeExtremes found{begin, begin, begin, begin};
     for (std::uint64_t i = begin; i < end; ++i) {
-        const Reading r = readings[i];
+        const log_reading::Reading r = readings[i];
         found.lowestTemperatureAt =
             r.hundredths < readings[found.lowestTemperatureAt].hundredths ? i : found.lowestTemperatureAt;
         found.highestTemperatureAt =
@@ -76,7 +76,7 @@ TEST(ReadingStore, FindsTheFirstExtremesOfAnyRange)
     std::mt19937 random(11);
     std::uniform_int_distribution<std::int32_t> temperature(2000, 2010);
     std::uniform_int_distribution<int> value(0, 5);
-    std::vector<Reading> readings;
+    std::vector<log_reading::Reading> readings;
     LogInMemory log;
     ReadingStore store(log);
     const std::uint64_t count = 3 * 65536 + 1000;
@@ -110,8 +110,8 @@ TEST(ReadingStore, KeepsEveryReadingAndTheTotalsUntilCleared)
 {
     LogInMemory log;
     ReadingStore store(log);
-    const Reading readings[] = {{2350, 42}, {0, 0}, {1638300, 255}, {2345, 7}};
-    for (const Reading r : readings) {
+    const log_reading::Reading readings[] = {{2350, 42}, {0, 0}, {1638300, 255}, {2345, 7}};
+    for (const log_reading::Reading r : readings) {
         log.write(store, r);
     }
     for (std::uint64_t i = 0; i < 4; ++i) {
@@ -133,8 +133,10 @@ TEST(ReadingStore, AFrozenStoreAnswersAsTheStoreWasOnAnotherThreadWhileTheStoreG
     std::mt19937 random(17);
     std::uniform_int_distribution<std::int32_t> temperature(1500, 3500);
     std::uniform_int_distribution<int> value(0, 255);
-    const auto next = [&] { return Reading{temperature(random), static_cast<std::uint8_t>(value(random))}; };
-    std::vector<Reading> readings;
+    const auto next = [&] {
+        return log_reading::Reading{temperature(random), static_cast<std::uint8_t>(value(random))};
+    };
+    std::vector<log_reading::Reading> readings;
     LogInMemory log;
     ReadingStore store(log);
     // Ends inside a block, an upper level's unit and a chunk, which the
@@ -147,7 +149,7 @@ TEST(ReadingStore, AFrozenStoreAnswersAsTheStoreWasOnAnotherThreadWhileTheStoreG
     const std::shared_ptr<const ReadingStore> frozen = store.frozen(std::make_shared<LogInMemory>(log));
     const std::uint64_t edges[][2] = {{0, count}, {1, count - 1}, {65536, count}, {count - 9000, count}, {300, 70000}};
     std::vector<RangeExtremes> found;
-    std::vector<std::vector<Reading>> read;
+    std::vector<std::vector<log_reading::Reading>> read;
     std::thread reader([&] {
         for (int round = 0; round < 20; ++round) {
             for (const auto& edge : edges) {
@@ -171,7 +173,7 @@ TEST(ReadingStore, AFrozenStoreAnswersAsTheStoreWasOnAnotherThreadWhileTheStoreG
         expectSame(found[i], searched(readings, edge[0], edge[1]), edge[0], edge[1]);
         ASSERT_EQ(read[i].size(), 600u);
         for (std::size_t r = 0; r < 600; ++r) {
-            const Reading wanted = readings[edge[1] - 600 + r];
+            const log_reading::Reading wanted = readings[edge[1] - 600 + r];
             EXPECT_EQ(read[i][r].hundredths, wanted.hundredths);
             EXPECT_EQ(read[i][r].value, wanted.value);
         }

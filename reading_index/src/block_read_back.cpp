@@ -4,10 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "log_reading/line_splitter.h"
-#include "log_reading/log_format.h"
+#include "log_reading/located_line_reader.h"
 #include "log_reading/piece_start.h"
-#include "log_reading/reading_assembler.h"
 
 namespace reading_index {
 
@@ -38,22 +36,20 @@ struct ByteRange {
 
 // The readings of `bytes`, which begin where the log's reader expects a
 // temperature line, as that reader takes them: `most` at most, and one more
-// when there are more, which shows there were. The splitter and the
-// assembler themselves, not log_reading's LocatedLineReader: a block read
-// back needs no places, and the reader's bookkeeping a line (the assembler's
-// take() not inlined into it) made a zoom's read-back a fifth slower.
+// when there are more, which shows there were.
 std::vector<PackedReading> readingsOf(std::string_view bytes, std::uint64_t most)
 {
-    log_reading::LineSplitter splitter(log_reading::kLongestLineRead);
-    log_reading::ReadingAssembler reader;
+    log_reading::LocatedLineReader reader;
     std::vector<PackedReading> readings;
     readings.reserve(static_cast<std::size_t>(most));
-    splitter.feed(bytes, [&](const log_reading::SplitLine& line) {
-        const log_reading::AssembledLine taken = reader.take(line);
-        if (taken.kind == log_reading::AssembledLine::Kind::Reading && readings.size() <= most) {
-            readings.push_back(pack(taken.reading));
-        }
-    });
+    reader.feed(
+        bytes, 0,
+        [&](const log_reading::Reading& reading, std::uint64_t /*place*/) {
+            if (readings.size() <= most) {
+                readings.push_back(pack(reading));
+            }
+        },
+        [](const log_reading::LineProblem& /*problem*/) {});
     return readings;
 }
 
@@ -204,9 +200,8 @@ std::vector<PackedReading> readBlock(const LogBytesReader& log, const BlockIndex
     if (!log.read(from, static_cast<std::size_t>(to - from), bytes)) {
         return {};
     }
-    // The block starts where the reading before it ended: a reader starting
-    // there expects a temperature line, as the log's reader then did, and
-    // takes the same readings.
+    // The block starts at its first reading's place: a reader starting there
+    // takes the block's readings, and the next block's place ends them.
     std::vector<PackedReading> readings = readingsOf(bytes, wanted);
     if (readings.size() != wanted) {
         readings.clear();

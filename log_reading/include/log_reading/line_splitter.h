@@ -21,6 +21,10 @@ struct SplitLine {
     std::string_view text;      // for a line too long, only its first maxLineLength bytes
     bool tooLong = false;       // longer than maxLineLength, NUL bytes at its ends not counted
     bool onlyNulBytes = false;  // nothing between two line ends but NUL bytes (and a "\r"): a hole, no line
+    // For a line that feed() ends: where it begins in the stream, counted
+    // from the first byte fed (since the last reset), NUL bytes before its
+    // text included.
+    std::uint64_t start = 0;
 };
 
 class LineSplitter {
@@ -39,7 +43,7 @@ public:
     // writer never ended (a cut line).
     bool hasTail() const { return !pending_.empty() || droppedBytes_ > 0; }
     // Those bytes as a line, valid until the next feed or reset.
-    SplitLine tail() const { return {pending_, droppedBytes_ > 0, false}; }
+    SplitLine tail() const { return {pending_, droppedBytes_ > 0, false, lineStart_}; }
     // True as soon as the line being gathered is longer than the bound: a
     // reader that refuses such a line need not wait for the rest of it.
     bool tailTooLong() const { return droppedBytes_ > 0; }
@@ -47,6 +51,9 @@ public:
     // The NUL bytes left out of lines since the start (or the last reset),
     // those after the last line end included.
     std::uint64_t nulBytes() const { return nulBytes_ + leadingNuls_ + heldNuls_ + nulsAfterCarriageReturn_; }
+
+    // The bytes fed since the start (or the last reset).
+    std::uint64_t bytesFed() const { return bytesFed_; }
 
     // Forgets the line being gathered, for a stream that starts again.
     void reset();
@@ -67,8 +74,8 @@ private:
     void keepHeldCarriageReturn();
     void keep(std::string_view text);
     void keepNuls(std::uint64_t count);
-    // The line gathered, now that its line end has come.
-    SplitLine gatheredLine() const;
+    // The line gathered, now that its line end has come; it began at `start`.
+    SplitLine gatheredLine(std::uint64_t start) const;
     void startLine();
 
     std::size_t maxLineLength_;
@@ -81,6 +88,8 @@ private:
     bool carriageReturnHeld_ = false;
     std::uint64_t nulsAfterCarriageReturn_ = 0;
     std::uint64_t nulBytes_ = 0;  // of the lines already ended
+    std::uint64_t bytesFed_ = 0;
+    std::uint64_t lineStart_ = 0;  // where the line being gathered begins in the stream
 };
 
 namespace detail {
@@ -101,23 +110,32 @@ inline bool hasNulsAtItsEnds(std::string_view piece)
 template <typename OnLine>
 void LineSplitter::feed(std::string_view bytes, OnLine&& onLine)
 {
+    const char* const first = bytes.data();
+    const std::uint64_t fedBefore = bytesFed_;
+    bytesFed_ += bytes.size();
+    std::uint64_t start = lineStart_;  // of the line that ends next
+    // Only the first line can have begun before these bytes: each line
+    // ended here leaves nothing held.
+    bool continued = leadingNuls_ != 0 || hasTail();
     for (;;) {
         const std::size_t end = bytes.find('\n');
         if (end == std::string_view::npos) {
+            lineStart_ = start;
             gather(bytes);
             return;
         }
         const std::string_view piece = bytes.substr(0, end);
         bytes.remove_prefix(end + 1);
         // The common case, a whole line inside one block: no copy.
-        const bool whole =
-            leadingNuls_ == 0 && !hasTail() && piece.size() <= maxLineLength_ && !detail::hasNulsAtItsEnds(piece);
+        const bool whole = !continued && piece.size() <= maxLineLength_ && !detail::hasNulsAtItsEnds(piece);
+        continued = false;
         if (!whole) {
             gather(piece);
         }
         // One call of onLine, inlined once, keeps this loop small: a second
         // one made it a fifth slower (bench-parse).
-        onLine(whole ? SplitLine{piece, false, false} : gatheredLine());
+        onLine(whole ? SplitLine{piece, false, false, start} : gatheredLine(start));
+        start = fedBefore + static_cast<std::uint64_t>(bytes.data() - first);
         if (!whole) {
             startLine();
         }

@@ -4,11 +4,11 @@
 // what a reading is (reading_assembler.h) and where it lies are said once.
 //
 // Where a reading lies, its place: the start of its temperature line, the
-// byte after the line end before it (the NUL bytes of a hole at that line's
-// start, and so the whole hole, included). A fresh reader that starts there
-// takes this reading first, as the reader that read everything before did:
-// it starts expecting a temperature line, which this one is, and what
-// follows it up to its value line (holes, lines refused) it reads alike. Any
+// byte after the line end before it (NUL bytes before its text included). A
+// fresh reader that starts there takes this reading first, as the reader
+// that read everything before did: it starts expecting a temperature line,
+// which this one is, and what follows it up to its value line (holes, lines
+// refused) it reads alike. Any
 // lines between two readings belong to the first, so the bytes from one
 // reading's place to another's hold exactly the readings between. This holds
 // of the bytes as they were read: a value line taken whole as the log's last
@@ -35,15 +35,30 @@ struct LineProblem {
 
 class LocatedLineReader {
 public:
-    // Feeds the bytes that come next, which begin at `offset` in the log: the
-    // first bytes fed at a line's start, the others just after those fed
-    // before. Calls `onReading(const Reading&, std::uint64_t
-    // place)` for each reading completed, in order, and `onProblem(const
-    // LineProblem&)` for each line refused. A line grows too long only once:
-    // it is refused as soon as it is, and not again when its line end comes,
-    // so that a reader that stops at a problem need not wait for the rest.
+    // Feeds the bytes that come next, which begin at `offset` in the log: just
+    // after those fed before, or at a line's start where the lines between
+    // were read apart and held nothing (a hole's), the reader going on as it
+    // was; the first bytes fed at a line's start. Calls
+    // `onReading(const Reading&, std::uint64_t place)` for each reading
+    // completed, in order, and `onProblem(const LineProblem&)` for each line
+    // refused. A line that grows longer than
+    // any reading line is refused as soon as it is, and not again when its
+    // line end comes, so that a reader that stops at a problem need not read
+    // the rest of it (/dev/zero has no line end).
     template <typename OnReading, typename OnProblem>
-    void feed(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem);
+    void feed(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem)
+    {
+        feedLines(bytes, offset, onReading, onProblem);
+        refuseTooLongTail(onProblem);
+    }
+    // The same for a log still being written, followed as it grows: a line
+    // too long is refused once its line end has come, as every other line,
+    // so that the log's last line, which may still be cut, is no problem yet.
+    template <typename OnReading, typename OnProblem>
+    void feedGrowingLog(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem)
+    {
+        feedLines(bytes, offset, onReading, onProblem);
+    }
     // After a look at a log still being written: the bytes after its last
     // line end so far complete a reading now when they are a whole value line
     // (nothing but its line end can follow them). Taken once, however often
@@ -79,102 +94,69 @@ public:
     void reset() { *this = LocatedLineReader(); }
 
 private:
-    // The rare lines, out of the per-line path.
+    // The place of the reading completed now: where its temperature line,
+    // the one the assembler took last, starts.
+    std::uint64_t temperatureStart() const { return base_ + assembler_.temperatureStart(); }
+    template <typename OnReading, typename OnProblem>
+    void feedLines(std::string_view bytes, std::uint64_t offset, OnReading& onReading, OnProblem& onProblem);
     template <typename OnProblem>
-    void refuse(OnProblem& onProblem);
-    template <typename OnProblem>
-    void takeTooLongTail(OnProblem& onProblem);
+    void refuseTooLongTail(OnProblem& onProblem);
+    // The rare lines, out of the per-line path: the problem the assembler
+    // has just found, kept to be handed out.
+    const LineProblem& noteProblem();
 
     LineSplitter splitter_{kLongestLineRead};
     ReadingAssembler assembler_;
-    bool fed_ = false;
-    std::uint64_t lineStart_ = 0;         // where the line being gathered starts, once fed_
-    std::uint64_t temperatureStart_ = 0;  // where the temperature line taken last starts
-    bool tooLongTaken_ = false;           // the line being gathered was refused already
-    LineProblem problem_{0, {}};          // the problem handed out last, its text's room kept
+    std::uint64_t base_ = 0;      // where in the log the splitter's count of bytes starts
+    LineProblem problem_{0, {}};  // the problem handed out last, its text's room kept
     std::optional<LeftOutLine> cutLastLine_;
 };
 
 template <typename OnReading, typename OnProblem>
-void LocatedLineReader::feed(std::string_view bytes, std::uint64_t offset, OnReading&& onReading, OnProblem&& onProblem)
+void LocatedLineReader::feedLines(std::string_view bytes, std::uint64_t offset, OnReading& onReading,
+                                  OnProblem& onProblem)
 {
-    if (!fed_) {
-        lineStart_ = offset;
-        fed_ = true;
-    }
-    std::size_t next = 0;  // where in `bytes` the line after the one ended last starts
+    base_ = offset - splitter_.bytesFed();
     splitter_.feed(bytes, [&](const SplitLine& line) {
-        // A line inside `bytes` is handed over in place, starting at `next`;
-        // one gathered from two feeds, or with NUL bytes, is a copy, and its
-        // line end is the next one.
-        const std::size_t end =
-            line.text.data() == bytes.data() + next ? next + line.text.size() : bytes.find('\n', next);
-        next = end + 1;
-        const std::uint64_t start = lineStart_;
-        lineStart_ = offset + next;
-        if (tooLongTaken_) {
-            tooLongTaken_ = false;  // refused while it grew
-            return;
-        }
         const AssembledLine assembled = assembler_.take(line);
         if (assembled.kind == AssembledLine::Kind::Reading) {
-            onReading(assembled.reading, temperatureStart_);
-        } else if (assembled.kind == AssembledLine::Kind::Nothing) {
-            // Between a temperature line taken and its value line, only
-            // holes and lines refused come: the last such line that is
-            // neither is the temperature line of the next reading.
-            if (!line.onlyNulBytes) {
-                temperatureStart_ = start;
-            }
-        } else {
-            refuse(onProblem);
+            onReading(assembled.reading, temperatureStart());
+        } else if (assembled.kind == AssembledLine::Kind::Problem) {
+            onProblem(noteProblem());
         }
     });
-    if (splitter_.tailTooLong() && !tooLongTaken_) {
-        takeTooLongTail(onProblem);
-    }
 }
 
 template <typename OnProblem>
-void LocatedLineReader::refuse(OnProblem& onProblem)
+void LocatedLineReader::refuseTooLongTail(OnProblem& onProblem)
 {
-    problem_.lineNumber = assembler_.lineNumber();
-    problem_.message = assembler_.problem();
-    onProblem(static_cast<const LineProblem&>(problem_));
-}
-
-template <typename OnProblem>
-void LocatedLineReader::takeTooLongTail(OnProblem& onProblem)
-{
-    // No reading line is that long: a problem whatever comes after.
-    tooLongTaken_ = true;
-    if (assembler_.take(splitter_.tail()).kind == AssembledLine::Kind::Problem) {
-        refuse(onProblem);
+    if (splitter_.tailTooLong() && assembler_.takeTooLongTail(splitter_.tail()).kind == AssembledLine::Kind::Problem) {
+        onProblem(noteProblem());
     }
 }
 
 template <typename OnReading>
 void LocatedLineReader::takeTail(OnReading&& onReading)
 {
-    if (!splitter_.hasTail() || tooLongTaken_) {
+    if (!splitter_.hasTail()) {
         return;
     }
     const AssembledLine assembled = assembler_.takeTail(splitter_.tail());
     if (assembled.kind == AssembledLine::Kind::Reading) {
-        onReading(assembled.reading, temperatureStart_);
+        onReading(assembled.reading, temperatureStart());
     }
 }
 
 template <typename OnReading>
 void LocatedLineReader::finishLog(OnReading&& onReading)
 {
-    if (!splitter_.hasTail() || tooLongTaken_) {
+    if (!splitter_.hasTail()) {
         return;
     }
     const SplitLine tail = splitter_.tail();
     const AssembledLine last = assembler_.takeLastLine(tail);
     if (last.kind == AssembledLine::Kind::Reading) {
-        onReading(last.reading, temperatureStart_);
+        onReading(last.reading, temperatureStart());
     } else if (last.kind == AssembledLine::Kind::Problem) {
         cutLastLine_ = LeftOutLine{assembler_.lineNumber(), std::string(tail.text)};
     }

@@ -24,13 +24,9 @@
 
 #include "log_reading/line_checker.h"
 #include "log_reading/line_splitter.h"
+#include "log_reading/reading.h"
 
 namespace log_reading {
-
-struct Reading {
-    std::int32_t hundredths;  // the temperature in hundredths of a degree
-    std::uint8_t value;
-};
 
 struct AssembledLine {
     enum class Kind {
@@ -62,7 +58,7 @@ public:
         std::int32_t number = 0;
         const bool wasExpectingValue = checker_.expectingValue();
         if (!line.tooLong && checker_.checkCommon(line.text, number)) {
-            return wasExpectingValue ? reading(number) : temperature(number);
+            return wasExpectingValue ? reading(number) : temperature(number, line);
         }
         return takeChecked(line);
     }
@@ -71,6 +67,11 @@ public:
     // is whole now; the line end that may follow adds nothing. Taken once,
     // however often it is offered.
     AssembledLine takeTail(const SplitLine& tail);
+    // The line still being gathered, once it is longer than any reading
+    // line (LineSplitter::tailTooLong()): refused now, so that a reader that
+    // stops at a problem need not wait for the rest of it, and taken as
+    // nothing once its line end comes.
+    AssembledLine takeTooLongTail(const SplitLine& tail);
     // The bytes after a finished log's last line end: a value line completes
     // its reading, as takeTail() takes it; anything else is taken as a line,
     // and a Problem then is a cut last line.
@@ -82,6 +83,8 @@ public:
     std::uint64_t lineNumber() const { return checker_.lineNumber(); }
     // True between a temperature line and the value line that completes it.
     bool expectingValue() const { return checker_.expectingValue(); }
+    // Where the temperature line taken last begins (SplitLine::start).
+    std::uint64_t temperatureStart() const { return temperatureStart_; }
     // The last temperature line taken, while its value line has not come.
     std::optional<LeftOutLine> loneTemperature() const;
     // A value line that came first, left out.
@@ -97,10 +100,11 @@ private:
     AssembledLine takeUnusual(const SplitLine& line);
     AssembledLine takeChecked(const SplitLine& line);
     AssembledLine problem(std::string what);
-    AssembledLine temperature(std::int32_t hundredths)
+    AssembledLine temperature(std::int32_t hundredths, const SplitLine& line)
     {
         temperature_ = hundredths;
         temperatureLine_ = checker_.lineNumber();
+        temperatureStart_ = line.start;
         return {};
     }
     // The checker has kept the value within 0..255.
@@ -112,8 +116,10 @@ private:
     LineChecker checker_;
     std::int32_t temperature_ = 0;  // hundredths, of the temperature line taken last
     std::uint64_t temperatureLine_ = 0;
+    std::uint64_t temperatureStart_ = 0;  // its SplitLine::start
     std::optional<LeftOutLine> headlessValue_;
     std::optional<std::string> takenTail_;  // a tail taken as a reading, its text without a "\r"
+    bool tooLongTailTaken_ = false;         // the line being gathered was refused already
     std::string problem_;
 };
 

@@ -21,21 +21,15 @@
 #include <string>
 #include <string_view>
 
-#include "log_reading/line_splitter.h"
+#include "log_reading/located_line_reader.h"
 #include "log_view/follow_status.h"
 #include "log_view/log_file.h"
-#include "log_view/log_line_reader.h"
 #include "log_view/reading_store.h"
 
 namespace log_view {
 
 class HistoryReader;
 struct HistoryPiece;
-
-struct LineProblem {
-    std::uint64_t lineNumber;
-    std::string message;
-};
 
 // How the follower takes a look at the log: `lookAtLog` for a real one.
 using LookAtLog =
@@ -87,7 +81,7 @@ public:
     // was emptied..."); empty otherwise.
     const std::string& runNotice() const { return runNotice_; }
     // The last line of this run that was not a reading, and how many there were.
-    const std::optional<LineProblem>& lastProblem() const { return lastProblem_; }
+    const std::optional<log_reading::LineProblem>& lastProblem() const { return lastProblem_; }
     std::uint64_t runProblems() const { return runProblems_; }
 
 private:
@@ -124,20 +118,14 @@ private:
     bool sameStart() const;
     bool sameSeam(std::size_t seam) const;
     void takeLines(std::string_view bytes, std::uint64_t base);
-    void take(LineOutcome outcome, std::uint64_t lineEnd);
-    void addReading(std::uint64_t end);
+    void addReading(const log_reading::Reading& reading, std::uint64_t place);
     void noteProblem(std::uint64_t lineNumber, const std::string& message);
 
     std::string path_;
     LookAtLog lookAt_;
     HistorySizes historySizes_;
-    log_reading::LineSplitter splitter_;
-    LogLineReader reader_;
-    std::uint64_t lineBase_ = 0;        // lines before those reader_ counted
-    std::uint64_t lastReadingEnd_ = 0;  // where in the log the line after the last reading starts
-    // The last reading was a value line with no line end yet, taken whole:
-    // lastReadingEnd_ moves past that line end once it is read.
-    bool valueLineEndDue_ = false;
+    log_reading::LocatedLineReader reader_;
+    std::uint64_t lineBase_ = 0;  // lines before those reader_ counted
     RunSource source_{*this};
     ReadingStore store_{source_};
     std::unique_ptr<HistoryReader> history_;
@@ -154,7 +142,7 @@ private:
     std::string runSeam_;
     std::string runNotice_;
     std::string runCause_;  // why this run started: the notice again once a brief failure is over
-    std::optional<LineProblem> lastProblem_;
+    std::optional<log_reading::LineProblem> lastProblem_;
     std::uint64_t runProblems_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "log_reading/reading.h"
 #include "log_view/reading_source.h"
 #include "log_view/recent_readings.h"
 #include "log_view/temperature_totals.h"
@@ -18,11 +19,6 @@
 #include "reading_index/packed_reading.h"
 
 namespace log_view {
-
-struct Reading {
-    std::int32_t hundredths;  // the temperature in hundredths of a degree
-    std::uint8_t value;
-};
 
 // Where the extremes of a range lie (indices count from 0).
 struct RangeExtremes {
@@ -34,7 +30,7 @@ struct RangeExtremes {
 
 struct IndexedReading {
     std::uint64_t index;
-    Reading reading;
+    log_reading::Reading reading;
 };
 
 // The log changed under the store (emptied, replaced, removed) before the
@@ -59,7 +55,7 @@ public:
     class Prepared {
     public:
         // `readFrom`: where each reading is read from again, as add() takes it.
-        Prepared(std::uint64_t firstIndex, const std::vector<Reading>& readings,
+        Prepared(std::uint64_t firstIndex, const std::vector<log_reading::Reading>& readings,
                  const std::vector<std::uint64_t>& readFrom);
         Prepared() = default;
         std::uint64_t firstIndex() const { return run_.firstIndex(); }
@@ -81,10 +77,9 @@ public:
     // through `source`. Everything below may be asked of it on any thread.
     std::shared_ptr<const ReadingStore> frozen(std::shared_ptr<const ReadingSource> source) const;
 
-    // `readFrom` is where in the log the reading is read from again: where
-    // the reading before it ends (0 for the first); a reader of the log's
-    // lines that starts there takes this reading first.
-    void add(Reading reading, std::uint64_t readFrom);
+    // `readFrom` is where in the log the reading is read from again: its
+    // place, as log_reading/located_line_reader.h says it.
+    void add(log_reading::Reading reading, std::uint64_t readFrom);
     // Readings prepared apart; `prepared.firstIndex()` must be size().
     void add(const Prepared& prepared);
     void clear();
@@ -95,9 +90,9 @@ public:
 
     // Everything below may read the log, and throws ReadingsUnavailable
     // when it cannot.
-    Reading at(std::uint64_t index) const;
+    log_reading::Reading at(std::uint64_t index) const;
     // Readings [begin, end), end <= size().
-    std::vector<Reading> readings(std::uint64_t begin, std::uint64_t end) const;
+    std::vector<log_reading::Reading> readings(std::uint64_t begin, std::uint64_t end) const;
     // For readings [begin, end), begin < end <= size(). The first of equal
     // extremes is the one given, so a flat stretch yields one point.
     RangeExtremes extremes(std::uint64_t begin, std::uint64_t end) const;

@@ -63,9 +63,9 @@ public:
     // number between (std::invalid_argument otherwise).
     explicit BlockIndex(std::uint64_t blockReadings);
 
-    // `readFrom` is where in the log the reading is read from again: where
-    // the reading before it ends (the index's start for its first); a
-    // reader of the log's lines that starts there takes this reading first.
+    // `readFrom` is where in the log the reading is read from again: its
+    // place, as log_reading/located_line_reader.h says it; a reader of the
+    // log's lines that starts there takes this reading first.
     void append(PackedReading packed, std::uint64_t readFrom)
     {
         if (openCount_ == 0) {
