@@ -141,7 +141,7 @@ std::vector<LogCase> tableOfLogs()
     };
 }
 
-TEST(LogSummary, ReadInStretchesAndBlocksItIsTheWholeLogsSummary)
+TEST(LogSummary, ReadInPiecesAndBlocksItIsTheWholeLogsSummary)
 {
     ScratchDir workspace;
     const std::string path = workspace.file("log_fac.txt");
