@@ -196,6 +196,7 @@ BlockCache blocksFrom(const std::vector<log_reading::Reading>& readings, const s
                       const std::vector<BlockPart>& parts)
 {
     std::vector<BlockRef> blocks;
+    blocks.reserve(parts.size());
     for (const BlockPart& part : parts) {
         blocks.push_back(part.block);
     }
@@ -224,8 +225,8 @@ TEST_P(ColumnPlanTest, GivesEachColumnsRecordWithBlocksReadBackFromWhereverTheyA
     for (const Case& c : {Case{0, kReadings, 1000}, Case{1, kReadings - 1, 333}, Case{kFlatFrom - 5, kFlatTo + 5, 40},
                           Case{10, 50, 100}}) {
         std::atomic<std::uint64_t> partsAsked{0};
-        const std::vector<Extremes> got =
-            columnRecords(indexed_->pieces, c.begin, c.end, c.columns, held_.get(), [&](std::vector<BlockPart> parts) {
+        const std::vector<Extremes> got = columnRecords(
+            indexed_->pieces, c.begin, c.end, c.columns, held_.get(), [&](const std::vector<BlockPart>& parts) {
                 partsAsked += parts.size();
                 return blocksFrom(indexed_->readings, indexed_->pieces, parts);
             });
