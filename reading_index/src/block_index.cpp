@@ -24,6 +24,11 @@ BlockIndex::BlockIndex(std::uint64_t blockReadings) : blockReadings_(blockReadin
 
 void BlockIndex::append(const PreparedRun& run)
 {
+    // Its blocks were cut where this index's would be: of the same size.
+    if (run.blockReadings_ != blockReadings_) {
+        throw std::invalid_argument("a run in blocks of " + std::to_string(run.blockReadings_) +
+                                    " readings appended to an index of blocks of " + std::to_string(blockReadings_));
+    }
     for (const PackedReading packed : run.head_) {
         append(packed, 0);  // inside a block begun before: where it starts is not kept
     }
