@@ -48,9 +48,14 @@ std::pair<std::size_t, std::size_t> firstWholeLine(std::string_view window, Want
 
 }  // namespace
 
-std::size_t firstTemperatureLineStart(std::string_view window)
+std::size_t pieceStartInWindow(std::string_view window, PieceCutInsideAReading cut)
 {
-    return firstWholeLine(window, isPlainTemperatureLine).first;
+    const std::size_t temperatureLine = firstWholeLine(window, isPlainTemperatureLine).first;
+    if (temperatureLine != std::string_view::npos || cut == PieceCutInsideAReading::refused) {
+        return temperatureLine;
+    }
+    const std::size_t firstLineEnd = window.find('\n');
+    return firstLineEnd == std::string_view::npos ? firstLineEnd : firstLineEnd + 1;
 }
 
 std::size_t firstLineAfterValueLine(std::string_view window)
