@@ -16,21 +16,26 @@ constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
 }  // namespace
 
-// The pieces are found in order, each start kept only past the one before,
-// so a short piece's window may reach into the next ones' (a test's pieces of
-// a byte start at every temperature line). Pieces are joined as they were
-// read, so a piece starts where a reading does or nowhere.
+// The pieces are found in order. A short piece's window may reach past the
+// next places (a test's pieces of a byte start at every temperature line):
+// a place at or before the start found last would find that start again, so
+// it is not looked at, and each start found is past the one before. Pieces
+// are joined as they were read, so a piece starts where a reading does or
+// nowhere.
 std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::uint64_t pieceBytes)
 {
     std::vector<PieceStart> starts{{0, {}}};
     std::array<char, log_reading::kPieceStartWindowBytes> window{};
     for (std::uint64_t place = pieceBytes; place < size; place += pieceBytes) {
+        if (place <= starts.back().offset) {
+            continue;
+        }
         const std::uint64_t windowStart = place - 1;
         const auto windowBytes = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), size - windowStart));
         const std::string_view bytes(window.data(), file.readAt(windowStart, window.data(), windowBytes));
         const std::size_t lineStart =
             log_reading::pieceStartInWindow(bytes, log_reading::PieceCutInsideAReading::refused);
-        if (lineStart != std::string_view::npos && windowStart + lineStart > starts.back().offset) {
+        if (lineStart != std::string_view::npos) {
             const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
             starts.push_back({windowStart + lineStart, std::string(line)});
         }
