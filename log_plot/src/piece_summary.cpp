@@ -34,7 +34,7 @@ std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::
         const auto windowBytes = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), size - windowStart));
         const std::string_view bytes(window.data(), file.readAt(windowStart, window.data(), windowBytes));
         const std::size_t lineStart =
-            log_reading::pieceStartInWindow(bytes, log_reading::PieceCutInsideAReading::refused);
+            log_reading::pieceStartInWindow(bytes, log_reading::PieceCutInsideAReading::Refused);
         if (lineStart != std::string_view::npos) {
             const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
             starts.push_back({windowStart + lineStart, std::string(line)});

@@ -51,7 +51,7 @@ std::pair<std::size_t, std::size_t> firstWholeLine(std::string_view window, Want
 std::size_t pieceStartInWindow(std::string_view window, PieceCutInsideAReading cut)
 {
     const std::size_t temperatureLine = firstWholeLine(window, isPlainTemperatureLine).first;
-    if (temperatureLine != std::string_view::npos || cut == PieceCutInsideAReading::refused) {
+    if (temperatureLine != std::string_view::npos || cut == PieceCutInsideAReading::Refused) {
         return temperatureLine;
     }
     const std::size_t firstLineEnd = window.find('\n');

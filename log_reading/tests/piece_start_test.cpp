@@ -30,7 +30,7 @@ struct Case {
 struct WindowCase {
     const char* name;
     std::string window;
-    std::size_t joined;
+    std::size_t refused;
     std::size_t readAgain;
 };
 
@@ -61,8 +61,8 @@ TEST(PieceStart, IsTheFirstWholeTemperatureLineAfterTheFirstLineEndOrForAReaderT
         {"empty", ""s, kNone, kNone},
     };
     for (const WindowCase& c : cases) {
-        EXPECT_EQ(pieceStartInWindow(c.window, PieceCutInsideAReading::refused), c.joined) << c.name;
-        EXPECT_EQ(pieceStartInWindow(c.window, PieceCutInsideAReading::readAgain), c.readAgain) << c.name;
+        EXPECT_EQ(pieceStartInWindow(c.window, PieceCutInsideAReading::Refused), c.refused) << c.name;
+        EXPECT_EQ(pieceStartInWindow(c.window, PieceCutInsideAReading::ReadAgain), c.readAgain) << c.name;
     }
 }
 

@@ -71,7 +71,7 @@ std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
     if (!log_->read(windowStart, static_cast<std::size_t>(windowBytes), window)) {
         return end_;
     }
-    const std::size_t start = log_reading::pieceStartInWindow(window, log_reading::PieceCutInsideAReading::readAgain);
+    const std::size_t start = log_reading::pieceStartInWindow(window, log_reading::PieceCutInsideAReading::ReadAgain);
     if (start == std::string::npos) {
         return std::nullopt;
     }

@@ -20,12 +20,12 @@ constexpr std::size_t kPieceStartWindowBytes = 4096;
 enum class PieceCutInsideAReading {
     // Refused: the pieces are joined as they were read (log-plot), each read
     // from a fresh start, so a piece starts where a reading does or nowhere.
-    refused,
+    Refused,
     // Read again, in order, after the piece before (log-view's follower), so
     // a piece may start at any line: where no temperature line is near, at
     // the first line start, so that a long stretch of lines that are no
     // readings is still read on many threads.
-    readAgain,
+    ReadAgain,
 };
 
 // Where in `window` the piece whose place is `window`'s second byte starts;
