@@ -30,14 +30,13 @@ std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::
         if (place <= starts.back().offset) {
             continue;
         }
-        const std::uint64_t windowStart = place - 1;
-        const auto windowBytes = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), size - windowStart));
-        const std::string_view bytes(window.data(), file.readAt(windowStart, window.data(), windowBytes));
+        const log_reading::PieceStartWindow at(place, size);
+        const std::string_view bytes(window.data(), file.readAt(at.offset, window.data(), at.bytes));
         const std::size_t lineStart =
             log_reading::pieceStartInWindow(bytes, log_reading::PieceCutInsideAReading::Refused);
         if (lineStart != std::string_view::npos) {
             const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
-            starts.push_back({windowStart + lineStart, std::string(line)});
+            starts.push_back({at.offset + lineStart, std::string(line)});
         }
     }
     return starts;

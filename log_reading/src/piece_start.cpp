@@ -1,5 +1,6 @@
 #include "log_reading/piece_start.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "log_reading/line_end.h"
@@ -47,6 +48,11 @@ std::pair<std::size_t, std::size_t> firstWholeLine(std::string_view window, Want
 }
 
 }  // namespace
+
+PieceStartWindow::PieceStartWindow(std::uint64_t place, std::uint64_t end)
+    : offset(place - 1), bytes(static_cast<std::size_t>(std::min<std::uint64_t>(kPieceStartWindowBytes, end - offset)))
+{
+}
 
 std::size_t pieceStartInWindow(std::string_view window, PieceCutInsideAReading cut)
 {

@@ -63,19 +63,17 @@ std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
     if (from >= end_) {
         return end_;
     }
-    std::string window;
-    const std::uint64_t windowStart = from - 1;  // the byte before: is `from` itself a line start?
     // No longer than a piece, which only a test makes shorter than the window.
-    const std::uint64_t windowBytes =
-        std::min<std::uint64_t>({log_reading::kPieceStartWindowBytes, pieceBytes_, end_ - windowStart});
-    if (!log_->read(windowStart, static_cast<std::size_t>(windowBytes), window)) {
+    const log_reading::PieceStartWindow at(from, end_);
+    std::string window;
+    if (!log_->read(at.offset, static_cast<std::size_t>(std::min<std::uint64_t>(at.bytes, pieceBytes_)), window)) {
         return end_;
     }
     const std::size_t start = log_reading::pieceStartInWindow(window, log_reading::PieceCutInsideAReading::ReadAgain);
     if (start == std::string::npos) {
         return std::nullopt;
     }
-    return windowStart + start;
+    return at.offset + start;
 }
 
 // Where the piece after `piece` starts: the next piece that has a start.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace log_reading {
@@ -28,11 +29,21 @@ enum class PieceCutInsideAReading {
     ReadAgain,
 };
 
+// The bytes of a log read to find where the piece at `place` starts, 0 <
+// `place` < `end`: from the byte before it, kPieceStartWindowBytes of them or
+// up to `end`. A caller may read fewer, to keep a short piece's window out of
+// the next piece's.
+struct PieceStartWindow {
+    PieceStartWindow(std::uint64_t place, std::uint64_t end);
+
+    std::uint64_t offset;
+    std::size_t bytes;
+};
+
 // Where in `window` the piece whose place is `window`'s second byte starts;
 // npos when no piece starts there, and the piece before reads on over it.
-// `window` is the log's bytes from the byte before the place, up to
-// kPieceStartWindowBytes of them: fewer at the log's end, or where a caller
-// keeps a short piece's window out of the next piece's.
+// `window` is the log's bytes a PieceStartWindow says, or fewer where the
+// log came short.
 //
 // A piece starts at the first whole temperature line after the window's
 // first line end, the monitor writing a reading as its temperature line and
