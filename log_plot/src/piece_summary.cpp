@@ -13,31 +13,30 @@ namespace {
 
 // Bytes read at a time along a piece.
 constexpr std::size_t kReadBytes = std::size_t{256} << 10;
-// Bytes looked at for a temperature line to start a piece at: a log has
-// dozens of them in that much; a piece of something else is not cut.
-constexpr std::size_t kSearchBytes = 1024;
-
-std::optional<PieceStart> temperatureLineAfter(LogFile& file, std::uint64_t offset)
-{
-    std::array<char, kSearchBytes> window{};
-    const std::string_view bytes(window.data(), file.readAt(offset, window.data(), window.size()));
-    const std::size_t lineStart = log_reading::firstTemperatureLineStart(bytes);
-    if (lineStart == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
-    return PieceStart{offset + lineStart, std::string(line)};
-}
 
 }  // namespace
 
+// The pieces are found in order. A short piece's window may reach past the
+// next places (a test's pieces of a byte start at every temperature line):
+// a place at or before the start found last would find that start again, so
+// it is not looked at, and each start found is past the one before. Pieces
+// are joined as they were read, so a piece starts where a reading does or
+// nowhere.
 std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::uint64_t pieceBytes)
 {
     std::vector<PieceStart> starts{{0, {}}};
-    for (std::uint64_t offset = pieceBytes; offset < size; offset += pieceBytes) {
-        std::optional<PieceStart> start = temperatureLineAfter(file, offset);
-        if (start && start->offset > starts.back().offset && start->offset < size) {
-            starts.push_back(std::move(*start));
+    std::array<char, log_reading::kPieceStartWindowBytes> window{};
+    for (std::uint64_t place = pieceBytes; place < size; place += pieceBytes) {
+        if (place <= starts.back().offset) {
+            continue;
+        }
+        const log_reading::PieceStartWindow at(place, size);
+        const std::string_view bytes(window.data(), file.readAt(at.offset, window.data(), at.bytes));
+        const std::size_t lineStart =
+            log_reading::pieceStartInWindow(bytes, log_reading::PieceCutInsideAReading::Refused);
+        if (lineStart != std::string_view::npos) {
+            const std::string_view line = bytes.substr(lineStart, bytes.find('\n', lineStart) - lineStart);
+            starts.push_back({at.offset + lineStart, std::string(line)});
         }
     }
     return starts;

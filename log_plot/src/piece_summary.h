@@ -23,9 +23,9 @@ struct PieceStart {
 };
 
 // Where the log's pieces start, about `pieceBytes` apart: the log's own
-// start, then each time the first temperature line after that many bytes
-// (a reading's place, located_line_reader.h). Reads only a few bytes at each
-// place.
+// start, then near each multiple of that many bytes at a temperature line
+// (a reading's place, located_line_reader.h), as log_reading's
+// pieceStartInWindow says. Reads only a few bytes at each place.
 std::vector<PieceStart> findPieceStarts(LogFile& file, std::uint64_t size, std::uint64_t pieceBytes);
 
 // Blocks an index of a piece keeps, at most (about 34 bytes each, its

@@ -1,5 +1,6 @@
 #include "log_reading/piece_start.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "log_reading/line_end.h"
@@ -48,9 +49,19 @@ std::pair<std::size_t, std::size_t> firstWholeLine(std::string_view window, Want
 
 }  // namespace
 
-std::size_t firstTemperatureLineStart(std::string_view window)
+PieceStartWindow::PieceStartWindow(std::uint64_t place, std::uint64_t end)
+    : offset(place - 1), bytes(static_cast<std::size_t>(std::min<std::uint64_t>(kPieceStartWindowBytes, end - offset)))
 {
-    return firstWholeLine(window, isPlainTemperatureLine).first;
+}
+
+std::size_t pieceStartInWindow(std::string_view window, PieceCutInsideAReading cut)
+{
+    const std::size_t temperatureLine = firstWholeLine(window, isPlainTemperatureLine).first;
+    if (temperatureLine != std::string_view::npos || cut == PieceCutInsideAReading::Refused) {
+        return temperatureLine;
+    }
+    const std::size_t firstLineEnd = window.find('\n');
+    return firstLineEnd == std::string_view::npos ? firstLineEnd : firstLineEnd + 1;
 }
 
 std::size_t firstLineAfterValueLine(std::string_view window)

@@ -24,24 +24,46 @@ struct Case {
     std::size_t start;
 };
 
-TEST(PieceStart, IsTheFirstWholeTemperatureLineAfterTheFirstLineEnd)
+// A window read at a piece's place, from the byte before it, and where the
+// piece starts in it: for pieces joined as they were read, and for pieces
+// read again in order when they start inside a reading.
+struct WindowCase {
+    const char* name;
+    std::string window;
+    std::size_t refused;
+    std::size_t readAgain;
+};
+
+TEST(PieceStart, IsTheFirstWholeTemperatureLineAfterTheFirstLineEndOrForAReaderThatReadsAgainTheFirstLineStart)
 {
-    const Case cases[] = {
-        {"cut inside a value line", " 17\n23.45\n  9\n"s, 4},
-        {"cut inside a temperature line: its tail is no line", "3.45\n  9\n21.00\n 10\n"s, 9},
-        {"at a line start: that line is a tail too", "23.45\n  9\n21.00\n 10\n"s, 10},
-        {"value lines are passed over", "x\n 17\n255\n21.00\n"s, 10},
-        {"Windows line ends", "5\r\n 17\r\n23.45\r\n  9\r\n"s, 8},
-        {"a line that is no reading", "\nlink lost\n19.99\n"s, 11},
-        {"NUL bytes before a temperature: a hole", "\n\0\0\00023.45\n21.00\n"s, 10},
-        {"NUL bytes after it", "\n23.45\0\0\n21.00\n"s, 9},
-        {"the last line has no line end yet", "\n  1\n23.45"s, kNone},
-        {"no line end at all", "23.45"s, kNone},
-        {"only value lines", "\n  1\n  2\n  3\n"s, kNone},
-        {"empty", ""s, kNone},
+    const std::string longLine = std::string(kPieceStartWindowBytes, '7');
+    const WindowCase cases[] = {
+        {"the place inside a value line", " 17\n23.45\n  9\n"s, 4, 4},
+        {"the place inside a temperature line: its tail is no line", "23.45\n  9\n21.00\n 10\n"s, 10, 10},
+        {"the place at a temperature line's start: that line", "\n23.45\n  9\n"s, 1, 1},
+        {"the place at a value line's start: the next temperature line", "\n  9\n21.00\n 10\n"s, 5, 5},
+        {"the place one past a line start: that line is a tail", "2\n  9\n21.00\n"s, 6, 6},
+        {"value lines are passed over", "x\n 17\n255\n21.00\n"s, 10, 10},
+        {"Windows line ends", "5\r\n 17\r\n23.45\r\n  9\r\n"s, 8, 8},
+        {"the place between CR and LF", "\r\n23.45\r\n  9\r\n"s, 2, 2},
+        {"a line that is no reading", "\nlink lost\n19.99\n"s, 11, 11},
+        {"only lines that are no readings: the first line start", "7\nlink lost\nlink lost\n"s, kNone, 2},
+        {"only value lines: the first line start", "\n  1\n  2\n  3\n"s, kNone, 1},
+        {"NUL bytes before a temperature: a hole", "\n\0\0\00023.45\n21.00\n"s, 10, 10},
+        {"NUL bytes after it", "\n23.45\0\0\n21.00\n"s, 9, 9},
+        {"the place in a hole", std::string(300, '\0'), kNone, kNone},
+        {"a hole's line end, then a hole: that line start", "\0\0\n\0\0\0"s, kNone, 3},
+        {"the place in a line longer than the window", longLine, kNone, kNone},
+        {"a line as long as the window ends at its last byte: the start after it", "7" + longLine.substr(2) + "\n",
+         kNone, longLine.size()},
+        {"a window at the log's end, inside its last line", "5\n"s, kNone, 2},
+        {"a window at the log's end, whose last line has no line end yet", "\n  1\n23.45"s, kNone, 1},
+        {"no line end at all", "23.45"s, kNone, kNone},
+        {"empty", ""s, kNone, kNone},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(firstTemperatureLineStart(c.window), c.start) << c.name;
+    for (const WindowCase& c : cases) {
+        EXPECT_EQ(pieceStartInWindow(c.window, PieceCutInsideAReading::Refused), c.refused) << c.name;
+        EXPECT_EQ(pieceStartInWindow(c.window, PieceCutInsideAReading::ReadAgain), c.readAgain) << c.name;
     }
 }
 

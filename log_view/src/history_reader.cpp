@@ -10,9 +10,6 @@ namespace log_view {
 
 namespace {
 
-// How far past a piece's nominal start its first temperature line is looked
-// for, so that a piece starts where a reading does.
-constexpr std::size_t kStartWindow = 4096;
 // Pieces read ahead of the one the follower takes next, beyond one a
 // thread: enough to keep every thread busy, few enough to bound the memory
 // they hold.
@@ -49,12 +46,14 @@ unsigned HistoryReader::threadsHere()
     return std::min(kMostThreads, cores > 1 ? cores - 1 : 1);
 }
 
-// Where piece `piece` starts: at the first line start near its nominal
-// start that is a temperature line, or else at the first line start there;
-// none when no line starts near it (a long line or a hole runs across it,
-// and the piece before reads on over it). It depends on the log's bytes
-// alone, so the threads of two neighbouring pieces agree on it, and each
-// piece's comes after the one before.
+// Where piece `piece` starts, as log_reading::pieceStartInWindow says: at
+// the first temperature line near its nominal start, or else at the first
+// line start there (the follower reads a piece that starts inside a reading
+// again, in order); none when no line starts near it (a long line or a hole
+// runs across it, and the piece before reads on over it). It depends on the
+// log's bytes alone, so the threads of two neighbouring pieces agree on it;
+// and a piece's window never reaches into the next one's, so each piece's
+// start comes after the one before.
 std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
 {
     const std::uint64_t from = begin_ + piece * pieceBytes_;
@@ -64,22 +63,17 @@ std::optional<std::uint64_t> HistoryReader::pieceStart(std::size_t piece) const
     if (from >= end_) {
         return end_;
     }
-    std::string window;
-    const std::uint64_t windowStart = from - 1;  // the byte before: is `from` itself a line start?
     // No longer than a piece, which only a test makes shorter than the window.
-    const std::uint64_t windowBytes = std::min<std::uint64_t>({kStartWindow, pieceBytes_, end_ - windowStart});
-    if (!log_->read(windowStart, static_cast<std::size_t>(windowBytes), window)) {
+    const log_reading::PieceStartWindow at(from, end_);
+    std::string window;
+    if (!log_->read(at.offset, static_cast<std::size_t>(std::min<std::uint64_t>(at.bytes, pieceBytes_)), window)) {
         return end_;
     }
-    const std::size_t temperatureLine = log_reading::firstTemperatureLineStart(window);
-    if (temperatureLine != std::string::npos) {
-        return windowStart + temperatureLine;
-    }
-    const std::size_t firstLineEnd = window.find('\n');
-    if (firstLineEnd == std::string::npos) {
+    const std::size_t start = log_reading::pieceStartInWindow(window, log_reading::PieceCutInsideAReading::ReadAgain);
+    if (start == std::string::npos) {
         return std::nullopt;
     }
-    return windowStart + firstLineEnd + 1;
+    return at.offset + start;
 }
 
 // Where the piece after `piece` starts: the next piece that has a start.
@@ -242,8 +236,9 @@ HistoryPiece HistoryReader::readPiece(std::size_t index, Scratch& scratch) const
     std::vector<log_reading::Reading>& readings = scratch.readings;
     std::vector<std::uint64_t>& starts = scratch.starts;
     // Reserved for as many as the piece can hold, so that they never grow twice.
-    const auto mostReadings = static_cast<std::size_t>(
-        std::min(piece.end - piece.begin, pieceBytes_ + kStartWindow) / log_reading::kShortestReadingBytes + 1);
+    const std::uint64_t mostBytes =
+        std::min(piece.end - piece.begin, pieceBytes_ + log_reading::kPieceStartWindowBytes);
+    const auto mostReadings = static_cast<std::size_t>(mostBytes / log_reading::kShortestReadingBytes + 1);
     readings.reserve(mostReadings);
     starts.reserve(mostReadings);
     const auto onReading = [&](const log_reading::Reading& reading, std::uint64_t place) {
