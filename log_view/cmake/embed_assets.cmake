@@ -24,7 +24,7 @@ foreach(line IN LISTS lines)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.new "// Generated at build time from the page's files; do not edit.
-#include \"web_assets.h\"
+#include \"log_view/web_assets.h\"
 
 namespace log_view {
 
