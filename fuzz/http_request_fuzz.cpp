@@ -27,7 +27,7 @@
 #include "log_view/host_check.h"
 #include "log_view/log_follower.h"
 #include "log_view/request_reader.h"
-#include "routes.h"
+#include "log_view/routes.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;

@@ -1,6 +1,6 @@
 // The page's files as the fuzz targets serve them: one small stand-in, since
 // what a route answers from the compiled-in page does not depend on its bytes.
-#include "web_assets.h"
+#include "log_view/web_assets.h"
 
 namespace log_view {
 

@@ -13,11 +13,11 @@
 
 #include "command_line.h"
 #include "follow_loop.h"
-#include "http_server.h"
 #include "log_view/host_check.h"
+#include "log_view/http_server.h"
 #include "log_view/log_follower.h"
 #include "log_view/login.h"
-#include "routes.h"
+#include "log_view/routes.h"
 #include "standard_descriptors/standard_descriptors.h"
 #include "tool_arguments/program_shell.h"
 #include "version/project_version.h"

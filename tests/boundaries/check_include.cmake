@@ -11,10 +11,13 @@ foreach(variable SOURCE_DIR BINARY_DIR GENERATOR CXX_COMPILER TARGET HEADER EXPE
   endif()
 endforeach()
 
-# HEADER is <folder>/<name>.h, a public header of that folder.
+# HEADER is <folder>/<name>.h, a public header of that folder: in its
+# include/, or in the include/ of one of its layers (log_view/serve/include/).
 string(REGEX MATCH "^[^/]+" header_folder "${HEADER}")
-if(NOT EXISTS ${SOURCE_DIR}/${header_folder}/include/${HEADER})
-  message(FATAL_ERROR "${HEADER} is not a public header in ${SOURCE_DIR}/${header_folder}/include")
+file(GLOB header_places ${SOURCE_DIR}/${header_folder}/include/${HEADER} ${SOURCE_DIR}/${header_folder}/*/include/${HEADER})
+if(NOT header_places)
+  message(FATAL_ERROR "${HEADER} is not a public header in ${SOURCE_DIR}/${header_folder}/include "
+                      "or ${SOURCE_DIR}/${header_folder}/*/include")
 endif()
 
 file(REMOVE_RECURSE ${BINARY_DIR})

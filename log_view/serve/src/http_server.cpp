@@ -1,9 +1,9 @@
-#include "http_server.h"
+#include "log_view/http_server.h"
 
 #include <boost/asio/write.hpp>
 
-#include "client_connection.h"
 #include "http_session.h"
+#include "log_view/client_connection.h"
 #include "log_view/listen_options.h"
 
 namespace log_view {

@@ -2,7 +2,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "read_back_pool.h"
+#include "log_view/read_back_pool.h"
 
 namespace log_view {
 

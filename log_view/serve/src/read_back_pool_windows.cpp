@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "read_back_pool.h"
+#include "log_view/read_back_pool.h"
 
 namespace log_view {
 

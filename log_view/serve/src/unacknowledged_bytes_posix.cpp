@@ -1,6 +1,6 @@
 #include <sys/ioctl.h>
 
-#include "client_connection.h"
+#include "log_view/client_connection.h"
 
 namespace log_view {
 

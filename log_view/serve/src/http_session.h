@@ -3,11 +3,11 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "client_connection.h"
-#include "event_stream.h"
+#include "log_view/client_connection.h"
+#include "log_view/event_stream.h"
 #include "log_view/log_follower.h"
-#include "read_back_pool.h"
-#include "routes.h"
+#include "log_view/read_back_pool.h"
+#include "log_view/routes.h"
 
 namespace log_view {
 

@@ -1,4 +1,4 @@
-#include "client_connection.h"
+#include "log_view/client_connection.h"
 
 namespace log_view {
 

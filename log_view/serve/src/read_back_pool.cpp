@@ -1,4 +1,4 @@
-#include "read_back_pool.h"
+#include "log_view/read_back_pool.h"
 
 #include <system_error>
 

@@ -3,9 +3,9 @@
 
 #include <boost/beast/core/tcp_stream.hpp>
 
-#include "client_connection.h"
+#include "log_view/client_connection.h"
 #include "log_view/log_follower.h"
-#include "read_back_pool.h"
+#include "log_view/read_back_pool.h"
 
 namespace log_view {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "routes.h"
+#include "log_view/routes.h"
 
 namespace log_view {
 

@@ -1,4 +1,4 @@
-#include "routes.h"
+#include "log_view/routes.h"
 
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
@@ -8,7 +8,7 @@
 #include "log_view/live_json.h"
 #include "log_view/metrics_text.h"
 #include "log_view/request_target.h"
-#include "web_assets.h"
+#include "log_view/web_assets.h"
 
 namespace log_view {
 

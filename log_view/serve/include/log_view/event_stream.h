@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "client_connection.h"
+#include "log_view/client_connection.h"
 #include "log_view/log_follower.h"
 #include "log_view/time_marks.h"
 

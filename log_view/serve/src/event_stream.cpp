@@ -1,4 +1,4 @@
-#include "event_stream.h"
+#include "log_view/event_stream.h"
 
 #include <algorithm>
 #include <array>

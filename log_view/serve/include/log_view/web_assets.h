@@ -1,5 +1,7 @@
-// The page's files, compiled into the program at build time (the .cpp is
-// generated from log_view/web and the chart library's package).
+// The page's files, compiled into the program at build time: the routes
+// serve this table, and what links them supplies it (the program the page's
+// log_view_page, generated from log_view/web and the chart library's
+// package; the fuzz target a small stand-in).
 #pragma once
 
 #include <cstddef>

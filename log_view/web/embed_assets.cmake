@@ -1,5 +1,5 @@
 # Writes OUTPUT, a C++ file holding the bytes of every file MANIFEST lists
-# ("path|kind|file" a line) as the table web_assets.h declares.
+# ("path|kind|file" a line) as the table log_view/web_assets.h declares.
 set(content_type_html "text/html; charset=utf-8")
 set(content_type_javascript "text/javascript; charset=utf-8")
 set(content_type_css "text/css; charset=utf-8")
@@ -24,7 +24,7 @@ foreach(line IN LISTS lines)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.new "// Generated at build time from the page's files; do not edit.
-#include \"web_assets.h\"
+#include \"log_view/web_assets.h\"
 
 namespace log_view {
 
