@@ -237,12 +237,14 @@ class PageTest(LogViewTestCase):
         run.wait()
         self.wait_for_page(lambda p: p["readings"] and p["readings"][-1] == 1000)
         frames = self.browser.execute_script("return window.logView.frames.slice()")
-        times = [at / 1000 for _, at in frames]
+        # When each frame began: the pacing counts from there, and a frame
+        # drawn slowly on a busy machine ends nearer the next one's start.
+        times = [begun_at / 1000 for _, _, begun_at in frames]
         gaps = [b - a for a, b in zip(times, times[1:])]
         self.assertGreater(len(frames), 5, frames)
         self.assertGreaterEqual(min(gaps), 0.15, "frames closer than a few a second")
         self.assertEqual([t for t in times if hidden_at + 0.2 < t < shown_at], [], "frames drawn while hidden")
-        self.assertEqual([n for n, _ in frames], sorted(n for n, _ in frames))
+        self.assertEqual([n for n, _, _ in frames], sorted(n for n, _, _ in frames))
 
     def test_a_tab_hidden_for_long_takes_up_the_stream_again_when_shown(self):
         self.write_log(reading_lines([(2000 + i, i) for i in range(20)]))

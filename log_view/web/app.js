@@ -46,7 +46,7 @@ function drawTail() {
   dirty.chart = false;
   drawSeries({series: [state.tail.reading, state.tail.temperature, state.tail.value], times: state.tail.times,
               every: true});
-  noteFrame(state.tail.reading);
+  noteFrame(state.tail.reading, state.frame.begunAt);
 }
 
 function takeStatus(status, statusAt) {

@@ -42,7 +42,10 @@ export const state = {
   zoomRequest: 0,
   quiet: null,          // whether the board was last said to be quiet; null: not yet known
   notice: {text: "", seenAt: 0, dismissed: false},
-  frames: [],           // [newest reading drawn, Date.now()] of each frame
+  // [newest reading drawn, Date.now() once drawn, Date.now() as it began]
+  // of each frame: the lag of a reading counts to the end of the frame that
+  // draws it, the pacing from the start of one frame to the next.
+  frames: [],
   zoomsDrawn: [],       // {points, ms from the answers to the frame} of each zoom drawn
   // What the chart's axes chose as they last drew (chart.js), for the
   // labels drawn after their lines: the temperature axis's {low, high,
@@ -52,9 +55,10 @@ export const state = {
   // The reading number of each point drawn (the x values are times on a
   // clock axis); null for the point that makes a gap.
   drawnReadings: [],
-  // The frames' pacing: when the last was drawn (performance.now()), and
-  // the timer of the next one asked for, if any.
-  frame: {drawnAt: 0, timer: null},
+  // The frames' pacing: when the last began to be drawn (performance.now(),
+  // and Date.now() for the frames noted), and the timer of the next one
+  // asked for, if any.
+  frame: {drawnAt: 0, begunAt: 0, timer: null},
   // What is said aloud (figures.js's announce()): when it last spoke
   // (performance.now()), and what waits to be said, if anything.
   announcement: {at: 0, waiting: null},
@@ -108,10 +112,11 @@ export function shownRange() {
   return readings.length ? {from: readings[0], to: readings[readings.length - 1]} : null;
 }
 
-// A frame drew the readings up to the last of `readings`, now.
-export function noteFrame(readings) {
+// A frame begun at `begunAt` (Date.now()) drew the readings up to the last of
+// `readings`, and is done now.
+export function noteFrame(readings, begunAt) {
   if (readings.length) {
-    state.frames.push([readings[readings.length - 1], Date.now()]);
+    state.frames.push([readings[readings.length - 1], Date.now(), begunAt]);
     if (state.frames.length > FRAMES_NOTED) {
       state.frames.splice(0, state.frames.length - FRAMES_NOTED);
     }
@@ -133,6 +138,7 @@ export function setFrameDrawer(draw) {
 
 export function frameDrawn() {
   state.frame.drawnAt = performance.now();
+  state.frame.begunAt = Date.now();
 }
 
 export function requestFrame() {

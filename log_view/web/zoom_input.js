@@ -78,9 +78,10 @@ export async function zoomTo(from, to, whole = false) {
     return;
   }
   const answered = performance.now();
+  const begunAt = Date.now();
   drawSeries({series: [range.reading, range.temperature, range.value], times: times.times, every: range.every},
              {min: from, max: Math.max(to, from + 1)});
-  noteFrame(range.reading);
+  noteFrame(range.reading, begunAt);
   noteZoomDrawn(range.reading.length, answered);
 }
 
