@@ -9,16 +9,6 @@
 
 namespace log_view {
 
-namespace {
-
-log_reading::Reading unpacked(reading_index::PackedReading packed)
-{
-    return {static_cast<std::int32_t>(reading_index::temperatureOf(packed)),
-            static_cast<std::uint8_t>(reading_index::valueOf(packed))};
-}
-
-}  // namespace
-
 std::unique_ptr<LogBytesReader> ReadingStore::openLog() const
 {
     std::unique_ptr<LogBytesReader> log = source_.open();
@@ -36,7 +26,7 @@ std::vector<IndexedReading> ReadingStore::columnExtremes(std::uint64_t begin, st
     std::vector<IndexedReading> found;
     found.reserve(located.size());
     for (const reading_index::LocatedReading& reading : located) {
-        found.push_back({reading.index, unpacked(reading.reading)});
+        found.push_back({reading.index, reading_index::unpack(reading.reading)});
     }
     return found;
 }
@@ -74,7 +64,8 @@ std::vector<log_reading::Reading> ReadingStore::readings(std::uint64_t begin, st
         const std::uint64_t stop = std::min(end, (block + 1) * kBlockReadings);
         const reading_index::BlockReadings* blockRead = cache.find({0, block});
         for (; index < stop; ++index) {
-            found.push_back(unpacked(blockRead ? (*blockRead)[index % kBlockReadings] : recent_.at(index)));
+            found.push_back(
+                reading_index::unpack(blockRead ? (*blockRead)[index % kBlockReadings] : recent_.at(index)));
         }
     }
     return found;

@@ -14,11 +14,6 @@ namespace {
 static_assert(RecentReadings::kReadings >= 3 * ReadingStore::kBlockReadings,
               "the ring of latest readings holds the blocks the log cannot give back yet");
 
-reading_index::PackedReading packed(log_reading::Reading reading)
-{
-    return reading_index::pack(reading.hundredths, reading.value);
-}
-
 }  // namespace
 
 ReadingStore::ReadingStore(const ReadingSource& source) : source_(source) {}
@@ -39,8 +34,8 @@ void ReadingStore::add(log_reading::Reading reading, std::uint64_t readFrom)
 {
     const std::uint64_t index = index_.size();
     totals_.add(TemperatureTotals::of(reading.hundredths), index == 0);
-    recent_.add(index, packed(reading));
-    index_.append(packed(reading), readFrom);
+    recent_.add(index, reading_index::pack(reading));
+    index_.append(reading_index::pack(reading), readFrom);
 }
 
 ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<log_reading::Reading>& readings,
@@ -54,7 +49,7 @@ ReadingStore::Prepared::Prepared(std::uint64_t firstIndex, const std::vector<log
         static_cast<std::size_t>(std::min<std::uint64_t>(readings.size(), RecentReadings::kReadings));
     latest_.reserve(latest);
     for (std::size_t i = readings.size() - latest; i < readings.size(); ++i) {
-        latest_.push_back(packed(readings[i]));
+        latest_.push_back(reading_index::pack(readings[i]));
     }
 }
 
