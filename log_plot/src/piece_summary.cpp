@@ -56,7 +56,6 @@ void PieceVisitor::startBlock(std::uint64_t place)
         summary_.indexes.push_back(std::move(index_));
         index_ = reading_index::BlockIndex(longer);
     }
-    leftInBlock_ = index_.blockReadings();
     summary_.lastBlock.clear();
 }
 
@@ -96,10 +95,9 @@ void PieceVisitor::finish(std::uint64_t end)
 
 void PieceVisitor::reading(const log_reading::Reading& reading, std::uint64_t place)
 {
-    if (leftInBlock_ == 0) {
+    if (index_.startsBlockNext()) {
         startBlock(place);
     }
-    --leftInBlock_;
     const reading_index::PackedReading packed = reading_index::pack(reading);
     index_.append(packed, place);
     if (summary_.holdsLastBlock) {

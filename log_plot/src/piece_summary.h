@@ -95,7 +95,6 @@ private:
     PieceSummary& summary_;
     ReadingSpool* spool_;
     reading_index::BlockIndex index_;  // the one being filled, the piece's last
-    std::uint64_t leftInBlock_ = 0;    // readings the block begun last still takes
 };
 
 // Reads [summary.start, summary.end) of the log at `path`; `lastOfLog` when

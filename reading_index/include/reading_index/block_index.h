@@ -89,6 +89,8 @@ public:
 
     std::uint64_t size() const { return size_; }
     std::uint64_t blockReadings() const { return blockReadings_; }
+    // Whether the next reading appended begins a block.
+    bool startsBlockNext() const { return openCount_ == 0; }
     int upperLevels() const { return upperLevels_; }
     // Readings in a unit of `level` (0: a block).
     std::uint64_t levelReadings(int level) const { return levelReadings_[static_cast<std::size_t>(level)]; }
